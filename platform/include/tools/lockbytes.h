@@ -26,6 +26,7 @@ constexpr KtErrCode kErrDiskFull = 5;       // no space left
 constexpr KtErrCode kErrLocked = 6;         // held by another process or writer
 constexpr KtErrCode kErrInvalidArg = 7;     // bad argument (name, mode, offset)
 constexpr KtErrCode kErrCorrupt = 8;        // the data is damaged
+constexpr KtErrCode kErrEndOfData = 9;      // a stream read found no more data
 constexpr KtErrCode kErrRebuild = 3861;     // the store file must be rebuilt
 }  // namespace ktlb
 
