@@ -220,13 +220,15 @@ TEST(KtStream, BufferedAccessMatchesAPlainModel) {
           for (auto& c : data) c = static_cast<uint8_t>(rng());
           ASSERT_EQ(s.Write(data.data(), n), n);
           if (model.size() < pos + n) model.resize(pos + n);
-          std::memcpy(model.data() + pos, data.data(), n);
+          if (n) std::memcpy(model.data() + pos, data.data(), n);
           pos += n;
         } else if (op == 1) {
           std::vector<uint8_t> got(n);
           const size_t want = pos < model.size() ? std::min<size_t>(n, model.size() - pos) : 0;
           ASSERT_EQ(s.Read(got.data(), n), want);
-          ASSERT_EQ(0, std::memcmp(got.data(), model.data() + pos, want));
+          if (want) {
+            ASSERT_EQ(0, std::memcmp(got.data(), model.data() + pos, want));
+          }
           pos += want;
         } else {
           pos = rng() % (model.size() + 20);

@@ -100,6 +100,7 @@ bool KtStream::Fill() {
 // ---- bytes --------------------------------------------------------------
 
 size_t KtStream::ReadImpl(void* buf, size_t count) {
+  if (count == 0) return 0;
   uint8_t* dst = static_cast<uint8_t*>(buf);
   // Fast path: the whole request lies in the buffer.
   if (pos_ >= bufStart_ && pos_ - bufStart_ + count <= bufLen_) {
@@ -143,6 +144,7 @@ size_t KtStream::Write(const void* buf, size_t count) {
     SetError(lockBytes_ ? ktlb::kErrReadOnly : ktlb::kErrGeneral);
     return 0;
   }
+  if (count == 0) return 0;
   const uint8_t* src = static_cast<const uint8_t*>(buf);
   // Fast path: appending to pending bytes inside the buffer.
   if (dirtyHi_ > dirtyLo_ && pos_ == bufStart_ + dirtyHi_ && dirtyHi_ + count < buf_.size()) {
