@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "scratchdir.h"
 #include "tools/direntry.h"
 
 namespace {
@@ -21,16 +22,7 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh directory under the platform's temporary directory, removed after.
-class DirEntryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = DirEntry(DirEntryKind::kTemp).TempName();
-    ASSERT_EQ(mkdir(dir_.GetFull().c_str(), 0700), 0);
-  }
-  void TearDown() override { EXPECT_TRUE(dir_.Kill()); }
-  DirEntry dir_;
-};
+using DirEntryTest = ScratchDirTest;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "scratchdir.h"
 #include "tools/direntry.h"
 #include "tools/filestream.h"
 
@@ -16,15 +17,12 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class KtFileStreamTest : public ::testing::Test {
+class KtFileStreamTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    dir_ = DirEntry(DirEntryKind::kTemp).TempName();
-    ASSERT_EQ(mkdir(dir_.GetFull().c_str(), 0700), 0);
-    path_ = (dir_ + DirEntry("f.bin")).GetFull();
+    ScratchDirTest::SetUp();
+    path_ = PathOf("f.bin");
   }
-  void TearDown() override { dir_.Kill(); }
-  DirEntry dir_;
   std::string path_;
 };
 
