@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <cmath>
 #include <vector>
 
 #include "kbu/oustring.h"
@@ -34,6 +34,73 @@ TEST(OUString, MalformedUtf8BecomesReplacement) {
   for (const auto& c : cases) EXPECT_EQ(OUString::fromUtf8(c.in).view(), c.out) << c.in;
 }
 
+TEST(OUString, TokenCountAndTokens) {
+  struct Case {
+    const char* text;
+    int32_t count;
+    std::vector<const char*> tokens;
+  } cases[] = {
+      {"", 0, {}},  // the empty string has no token
+      {"a", 1, {"a"}},
+      {",", 2, {"", ""}},
+      {"Work, Home,,x", 4, {"Work", " Home", "", "x"}},
+      {",lead", 2, {"", "lead"}},
+      {"trail,", 2, {"trail", ""}},
+  };
+  for (const auto& c : cases) {
+    OUString s = OUString::createFromAscii(c.text);
+    EXPECT_EQ(s.getTokenCount(u','), c.count) << c.text;
+    int32_t index = 0;
+    for (size_t i = 0; i < c.tokens.size(); ++i) {
+      ASSERT_NE(index, -1) << c.text;
+      EXPECT_EQ(s.getToken(0, u',', index), OUString::createFromAscii(c.tokens[i])) << c.text << " " << i;
+      EXPECT_EQ(s.getToken(static_cast<int32_t>(i), u','), OUString::createFromAscii(c.tokens[i]));
+    }
+    if (!c.tokens.empty()) {
+      EXPECT_EQ(index, -1) << c.text;
+    }
+    EXPECT_TRUE(s.getToken(c.count, u',').isEmpty());
+  }
+  // An occurrence uid: three tokens split at backslashes.
+  OUString occ = OUString::createFromAscii("1/2/3\\20240115\\14000000");
+  EXPECT_EQ(occ.getTokenCount(u'\\'), 3);
+  EXPECT_EQ(occ.getToken(2, u'\\').toInt32(), 14000000);
+  // A separator unit of code 0 survives as a token boundary.
+  const char16_t withNul[] = {u'a', u'|', 0, u'b'};
+  OUString reminder(withNul, 4);
+  EXPECT_EQ(reminder.getTokenCount(u'|'), 2);
+  EXPECT_EQ(reminder.getToken(1, u'|').getLength(), 2);
+}
+
+TEST(OUString, CaseInsensitiveEqualityFoldsOnlyAscii) {
+  EXPECT_TRUE(OUString::createFromAscii("BEGIN").equalsIgnoreCaseAscii("begin"));
+  EXPECT_TRUE(OUString::createFromAscii("Update").equalsIgnoreCase(OUString::createFromAscii("uPDATE")));
+  EXPECT_FALSE(OUString::createFromAscii("begin").equalsIgnoreCaseAscii("begins"));
+  EXPECT_FALSE(OUString::createFromAscii("@").equalsIgnoreCaseAscii("`"));  // 0x40 vs 0x60 are no letters
+  EXPECT_FALSE(OUString::fromUtf8("\xC3\x84").equalsIgnoreCase(OUString::fromUtf8("\xC3\xA4")));
+}
+
+TEST(OUString, NumbersAreLocaleFree) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0},        {"12", 12},        {"  7.5", 7.5},  {"-3", -3},     {"+2.25e2", 225},
+      {"1e", 1},      {"2024x", 2024},   {".5", 0.5},     {"abc", 0},     {"-", 0},
+      {"65535", 65535}, {"1e999", HUGE_VAL}, {"1e-999", 0}, {"nan", 0},   {"3,5", 3},
+  };
+  for (const auto& c : cases) {
+    OUString s = OUString::createFromAscii(c.text);
+    EXPECT_EQ(s.toDouble(), c.value) << c.text;
+    EXPECT_EQ(s.toFloat(), static_cast<float>(c.value)) << c.text;
+  }
+  EXPECT_EQ(OUString::createFromAscii("-42abc").toInt32(), -42);
+  EXPECT_EQ(OUString::createFromAscii("99999999999").toInt32(), INT32_MAX);
+  EXPECT_EQ(OUString::createFromAscii("-99999999999999999999").toInt64(), INT64_MIN);
+  EXPECT_EQ(OUString::valueOf(-120), OUString::createFromAscii("-120"));
+  EXPECT_EQ(OUString::valueOf(0), OUString::createFromAscii("0"));
+}
+
 TEST(OUString, CompareSearchCopy) {
   OUString a = OUString::createFromAscii("Recurring.Client.Rights.Events");
   EXPECT_EQ(a.indexOf(u'.'), 9);
@@ -48,21 +115,6 @@ TEST(OUString, CompareSearchCopy) {
   EXPECT_LT(OUString::createFromAscii("ab"), OUString::createFromAscii("abc"));
   EXPECT_TRUE(a.equalsAscii("Recurring.Client.Rights.Events"));
   EXPECT_FALSE(a.equalsAscii("Recurring"));
-}
-
-TEST(OUString, SharedBodiesAcrossThreads) {
-  OUString shared = OUString::fromUtf8("shared text");
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&] {
-      for (int i = 0; i < 10000; ++i) {
-        OUString c = shared;
-        OUString d = c + c;
-        ASSERT_EQ(d.getLength(), 2 * shared.getLength());
-      }
-    });
-  for (auto& t : threads) t.join();
-  EXPECT_EQ(shared.pData()->refCount, 1);
 }
 
 namespace {

@@ -46,7 +46,7 @@ class OUString {
     kbu_uString_newFromAscii(&s.p_, ascii);
     return s;
   }
-  // From UTF-8 text; malformed sequences become U+FFFD.
+  // From UTF-8 text; malformed input is replaced as kbu/textcvt.h says.
   static OUString fromUtf8(std::string_view utf8);
   // To UTF-8; unpaired surrogates become U+FFFD.
   std::string toUtf8() const;
@@ -65,6 +65,11 @@ class OUString {
     return p_ == o.p_ || (p_->length == o.p_->length && compareTo(o) == 0);
   }
   bool equalsAscii(const char* ascii) const;
+  // Equal when the ASCII letters are folded; other units must match exactly.
+  bool equalsIgnoreCase(const OUString& o) const {
+    return kbu_ustr_equalsIgnoreCase_WithLength(p_->buffer, p_->length, o.p_->buffer, o.p_->length) != 0;
+  }
+  bool equalsIgnoreCaseAscii(const char* ascii) const { return equalsIgnoreCase(createFromAscii(ascii)); }
   int32_t hashCode() const { return kbu_ustr_hashCode_WithLength(p_->buffer, p_->length); }
 
   int32_t indexOf(char16_t c, int32_t from = 0) const;
@@ -80,6 +85,31 @@ class OUString {
     kbu_uString_newConcat(&s.p_, p_, o.p_);
     return s;
   }
+
+  // Tokens between `sep` units (see kbu_uString_getTokenCount: the empty
+  // string has none). getToken with `index` starts at that position and sets
+  // it just past the token's separator, or to -1 after the last token.
+  int32_t getTokenCount(char16_t sep) const { return kbu_uString_getTokenCount(p_, sep); }
+  OUString getToken(int32_t token, char16_t sep, int32_t& index) const {
+    OUString s;
+    index = kbu_uString_getToken(&s.p_, p_, token, sep, index);
+    return s;
+  }
+  OUString getToken(int32_t token, char16_t sep) const {
+    int32_t index = 0;
+    return getToken(token, sep, index);
+  }
+
+  // Numbers, locale-free. toFloat/toDouble: see kbu_ustr_toFloat. toInt32 and
+  // toInt64: an optional sign and decimal digits from the start, stopping at
+  // the first other unit; 0 when there is no digit; saturated at the limits
+  // of the type.
+  float toFloat() const { return kbu_ustr_toFloat(p_->buffer); }
+  double toDouble() const { return kbu_ustr_toDouble(p_->buffer); }
+  int32_t toInt32() const;
+  int64_t toInt64() const;
+  // Decimal text of a number, without leading zeros.
+  static OUString valueOf(int64_t n);
 
   friend bool operator==(const OUString& a, const OUString& b) { return a.equals(b); }
   friend std::strong_ordering operator<=>(const OUString& a, const OUString& b) {

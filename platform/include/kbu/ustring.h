@@ -37,5 +37,28 @@ int32_t kbu_ustr_compare_WithLength(const kbu_Unicode* a, int32_t alen, const kb
 int32_t kbu_ustr_hashCode_WithLength(const kbu_Unicode* s, int32_t len);
 int32_t kbu_ustr_indexOfChar_WithLength(const kbu_Unicode* s, int32_t len, kbu_Unicode c);
 int32_t kbu_ustr_indexOfStr_WithLength(const kbu_Unicode* s, int32_t len, const kbu_Unicode* sub, int32_t sublen);
+// Nonzero when both texts have the same length and are equal once the ASCII
+// letters A-Z are folded to a-z. Other characters must match exactly, so the
+// answer never depends on a locale.
+int kbu_ustr_equalsIgnoreCase_WithLength(const kbu_Unicode* a, int32_t alen, const kbu_Unicode* b, int32_t blen);
+// Reads a decimal number from the start of the 0-terminated text: leading
+// blanks and tabs are skipped, then an optional sign, digits with an optional
+// "." and fraction, and an optional exponent ("e" or "E", optional sign,
+// digits). Reading stops at the first character that does not fit; a text
+// that starts with no number gives 0. Never depends on the C locale.
+float kbu_ustr_toFloat(const kbu_Unicode* str);
+// As kbu_ustr_toFloat, in double precision (whole numbers up to 2^53 exact).
+double kbu_ustr_toDouble(const kbu_Unicode* str);
+
+// Tokens are the parts of a text between separator units. The empty text has
+// no token; any other text has one token more than it has separators (so ","
+// has two empty tokens).
+int32_t kbu_uString_getTokenCount(const kbu_uString* str, kbu_Unicode sep);
+// *pp becomes token number `token` (counted from 0) of the text that starts at
+// position `index` of `str`. Answers the position just after the separator
+// that ends that token, or -1 when the token reaches the end of the text. When
+// the text from `index` has fewer tokens (or index is -1 or past the end), *pp
+// becomes empty and the answer is -1. A negative `token` counts as 0.
+int32_t kbu_uString_getToken(kbu_uString** pp, const kbu_uString* str, int32_t token, kbu_Unicode sep, int32_t index);
 
 }  // extern "C"

@@ -2,8 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "kbu/oustring.h"
+#include "kbu/textcvt.h"
+#include "text/numtext.h"
 
 namespace {
 
@@ -136,80 +139,62 @@ int32_t kbu_ustr_indexOfStr_WithLength(const kbu_Unicode* s, int32_t len, const 
   return -1;
 }
 
+int kbu_ustr_equalsIgnoreCase_WithLength(const kbu_Unicode* a, int32_t alen, const kbu_Unicode* b, int32_t blen) {
+  if (alen != blen) return 0;
+  for (int32_t i = 0; i < alen; ++i) {
+    kbu_Unicode x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<kbu_Unicode>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<kbu_Unicode>(y + 32);
+    if (x != y) return 0;
+  }
+  return 1;
+}
+
+double kbu_ustr_toDouble(const kbu_Unicode* s) { return s ? cxtext::readDouble(s, s + lengthOf(s)) : 0; }
+
+float kbu_ustr_toFloat(const kbu_Unicode* s) { return static_cast<float>(kbu_ustr_toDouble(s)); }
+
+int32_t kbu_uString_getTokenCount(const kbu_uString* str, kbu_Unicode sep) {
+  if (!str || str->length == 0) return 0;
+  int32_t n = 1;
+  for (int32_t i = 0; i < str->length; ++i)
+    if (str->buffer[i] == sep) ++n;
+  return n;
+}
+
+int32_t kbu_uString_getToken(kbu_uString** pp, const kbu_uString* str, int32_t token, kbu_Unicode sep, int32_t index) {
+  int32_t len = str ? str->length : 0;
+  if (token < 0) token = 0;
+  if (index < 0 || index > len || (index == len && token > 0)) {
+    kbu_uString_new(pp);
+    return -1;
+  }
+  int32_t begin = index;
+  for (; token > 0; --token) {
+    while (begin < len && str->buffer[begin] != sep) ++begin;
+    if (begin == len) {
+      kbu_uString_new(pp);
+      return -1;
+    }
+    ++begin;  // past the separator
+  }
+  int32_t end = begin;
+  while (end < len && str->buffer[end] != sep) ++end;
+  kbu_uString_newFromStr_WithLength(pp, str->buffer + begin, end - begin);
+  return end < len ? end + 1 : -1;
+}
+
 }  // extern "C"
 
 namespace kbu {
 
 OUString OUString::fromUtf8(std::string_view in) {
-  std::u16string out;
-  out.reserve(in.size());
-  size_t i = 0;
-  const auto* b = reinterpret_cast<const unsigned char*>(in.data());
-  while (i < in.size()) {
-    uint32_t c = b[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= in.size()) {
-      out.push_back(u'\xFFFD');
-      ++i;
-      continue;
-    }
-    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (b[i + k] & 0x3F);
-    }
-    static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(u'\xFFFD');
-      ++i;
-      continue;
-    }
-    i += static_cast<size_t>(extra) + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
+  std::u16string out = convertToUnicode(in.data(), in.size(), KBU_TEXTENCODING_UTF8);
   return OUString(std::u16string_view(out));
 }
 
 std::string OUString::toUtf8() const {
-  std::string out;
-  out.reserve(static_cast<size_t>(getLength()));
-  const char16_t* s = getStr();
-  int32_t n = getLength();
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+  return convertFromUnicode(getStr(), static_cast<size_t>(getLength()), KBU_TEXTENCODING_UTF8);
 }
 
 bool OUString::equalsAscii(const char* ascii) const {
@@ -255,6 +240,19 @@ OUString OUString::copy(int32_t begin, int32_t count) const {
   if (count < 0 || count > n - begin) count = n - begin;
   if (begin == 0 && count == n) return *this;
   return OUString(getStr() + begin, count);
+}
+
+}  // namespace kbu
+
+namespace kbu {
+
+int64_t OUString::toInt64() const { return cxtext::readInt64(getStr(), getStr() + getLength()); }
+
+int32_t OUString::toInt32() const { return cxtext::readInt32(getStr(), getStr() + getLength()); }
+
+OUString OUString::valueOf(int64_t n) {
+  std::string digits = std::to_string(n);
+  return createFromAscii(digits.c_str());
 }
 
 }  // namespace kbu
