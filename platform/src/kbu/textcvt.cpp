@@ -19,9 +19,20 @@ kbu_TextConverter_Impl* createConverter(kbu_TextEncoding encoding) {
   return new kbu_TextConverter_Impl{&info};
 }
 
-uint32_t infoBits(const cxtext::CodecResult& r, bool held) {
-  return (r.replaced ? KBU_CONVERT_INFO_REPLACED : 0u) | (r.destFull ? KBU_CONVERT_INFO_DESTFULL : 0u) |
-         (held ? KBU_CONVERT_INFO_SRCINCOMPLETE : 0u);
+// One call of either direction: `engine` is cxtext::decode or encode.
+template <typename In, typename Out, typename Engine>
+size_t convert(Engine engine, kbu_TextConverter_Impl* converter, kbu_TextContext_Impl* context, const In* src,
+               size_t srcLen, Out* dst, size_t dstLen, uint32_t flags, uint32_t* info, size_t* consumed) {
+  cxtext::CodecState local;
+  cxtext::CodecState& state = context ? context->state : local;
+  bool flush = !context || (flags & KBU_CONVERT_FLAGS_FLUSH);
+  auto r = engine(*converter->info, state, src, src ? srcLen : 0, dst, dst ? dstLen : 0, flush);
+  bool held = state.needed != 0 || state.pendingHigh != 0;
+  if (info)
+    *info = (r.replaced ? KBU_CONVERT_INFO_REPLACED : 0u) | (r.destFull ? KBU_CONVERT_INFO_DESTFULL : 0u) |
+            (held ? KBU_CONVERT_INFO_SRCINCOMPLETE : 0u);
+  if (consumed) *consumed = r.consumed;
+  return r.written;
 }
 
 }  // namespace
@@ -45,16 +56,8 @@ void kbu_resetTextToUnicodeContext(kbu_TextToUnicodeConverter, kbu_TextToUnicode
 size_t kbu_convertTextToUnicode(kbu_TextToUnicodeConverter converter, kbu_TextToUnicodeContext context,
                                 const char* src, size_t srcBytes, kbu_Unicode* dst, size_t dstChars,
                                 uint32_t flags, uint32_t* info, size_t* srcCvtBytes) {
-  cxtext::CodecState local;
-  cxtext::CodecState& state = context ? context->state : local;
-  bool flush = !context || (flags & KBU_CONVERT_FLAGS_FLUSH);
-  if (!src) srcBytes = 0;
-  if (!dst) dstChars = 0;
-  auto r = cxtext::decode(*converter->info, state, reinterpret_cast<const unsigned char*>(src), srcBytes, dst,
-                          dstChars, flush);
-  if (info) *info = infoBits(r, state.needed != 0);
-  if (srcCvtBytes) *srcCvtBytes = r.consumed;
-  return r.written;
+  return convert(cxtext::decode, converter, context, reinterpret_cast<const unsigned char*>(src), srcBytes, dst,
+                 dstChars, flags, info, srcCvtBytes);
 }
 
 kbu_UnicodeToTextConverter kbu_createUnicodeToTextConverter(kbu_TextEncoding encoding) {
@@ -74,16 +77,8 @@ void kbu_resetUnicodeToTextContext(kbu_UnicodeToTextConverter, kbu_UnicodeToText
 size_t kbu_convertUnicodeToText(kbu_UnicodeToTextConverter converter, kbu_UnicodeToTextContext context,
                                 const kbu_Unicode* src, size_t srcChars, char* dst, size_t dstBytes,
                                 uint32_t flags, uint32_t* info, size_t* srcCvtChars) {
-  cxtext::CodecState local;
-  cxtext::CodecState& state = context ? context->state : local;
-  bool flush = !context || (flags & KBU_CONVERT_FLAGS_FLUSH);
-  if (!src) srcChars = 0;
-  if (!dst) dstBytes = 0;
-  auto r = cxtext::encode(*converter->info, state, src, srcChars, reinterpret_cast<unsigned char*>(dst), dstBytes,
-                          flush);
-  if (info) *info = infoBits(r, state.pendingHigh != 0);
-  if (srcCvtChars) *srcCvtChars = r.consumed;
-  return r.written;
+  return convert(cxtext::encode, converter, context, src, srcChars, reinterpret_cast<unsigned char*>(dst), dstBytes,
+                 flags, info, srcCvtChars);
 }
 
 }  // extern "C"
