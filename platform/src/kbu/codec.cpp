@@ -76,16 +76,24 @@ CodecResult decodeUtf8(CodecState& s, const unsigned char* src, size_t n, char16
   CodecResult r;
   size_t i = 0;
   while (i < n) {
+    uint8_t b = src[i];
     // ASCII runs outside a sequence go straight through.
-    if (s.needed == 0 && src[i] < 0x80) {
+    if (s.needed == 0 && b < 0x80) {
       if (r.written == cap) break;
-      dst[r.written++] = src[i++];
+      dst[r.written++] = b;
+      ++i;
       continue;
     }
+    if (cap - r.written >= 2) {  // room for the most one byte can give
+      r.written += static_cast<size_t>(utf8Step(s, b, dst + r.written, r.replaced));
+      ++i;
+      continue;
+    }
+    // Nearly full: try the byte on a copy of the state.
     CodecState next = s;
     char16_t tmp[2];
     bool replaced = false;
-    int k = utf8Step(next, src[i], tmp, replaced);
+    int k = utf8Step(next, b, tmp, replaced);
     if (static_cast<size_t>(k) > cap - r.written) break;
     std::copy(tmp, tmp + k, dst + r.written);
     r.written += static_cast<size_t>(k);
