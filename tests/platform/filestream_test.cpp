@@ -12,10 +12,12 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+std::string ReadFile(const String& path) {
+  std::ifstream in(path.GetBuffer(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+void WriteFile(const String& path, const char* text) { std::ofstream(path.GetBuffer(), std::ios::binary) << text; }
 
 class KtFileStreamTest : public ScratchDirTest {
  protected:
@@ -23,7 +25,7 @@ class KtFileStreamTest : public ScratchDirTest {
     ScratchDirTest::SetUp();
     path_ = PathOf("f.bin");
   }
-  std::string path_;
+  String path_;
 };
 
 }  // namespace
@@ -60,7 +62,7 @@ TEST_F(KtFileStreamTest, WriteTruncateThenReadBack) {
 }
 
 TEST_F(KtFileStreamTest, WriteKeepsBytesAndReadWriteNeedsAnExistingFile) {
-  std::ofstream(path_, std::ios::binary) << "abcdef";
+  WriteFile(path_, "abcdef");
   {
     KtFileStream w(path_, ktstream::kWrite);
     w.Seek(2);
@@ -78,14 +80,14 @@ TEST_F(KtFileStreamTest, WriteKeepsBytesAndReadWriteNeedsAnExistingFile) {
     rw << 'Z';
   }
   EXPECT_EQ(ReadFile(path_), "abXYZf");
-  const std::string missing = (dir_ + DirEntry("missing")).GetFull();
+  const String missing = PathOf("missing");
   KtFileStream none(missing, ktstream::kReadWrite);
   EXPECT_FALSE(none.IsOpen());
   EXPECT_FALSE(DirEntry(missing).Exists());  // mode 3 creates nothing
 }
 
 TEST_F(KtFileStreamTest, MissingFileReadsNothing) {
-  KtFileStream r((dir_ + DirEntry("nope")).GetFull(), ktstream::kRead);
+  KtFileStream r(PathOf("nope"), ktstream::kRead);
   EXPECT_FALSE(r.IsOpen());
   EXPECT_EQ(r.GetError(), ktlb::kErrNotFound);
   uint16_t v = 5;
@@ -95,16 +97,19 @@ TEST_F(KtFileStreamTest, MissingFileReadsNothing) {
   EXPECT_FALSE(r.ReadLine(line));
   KtFileStream d(dir_.GetFull(), ktstream::kRead);  // a directory is no file
   EXPECT_FALSE(d.IsOpen());
+  KtFileStream nul(String("a\0b", 3), ktstream::kWriteTrunc);  // never another file's name
+  EXPECT_FALSE(nul.IsOpen());
+  EXPECT_EQ(nul.GetError(), ktlb::kErrInvalidArg);
 }
 
 TEST_F(KtFileStreamTest, ReadWriteFallsBackToReadingAReadOnlyFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
-  std::ofstream(path_, std::ios::binary) << "template";
-  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  WriteFile(path_, "template");
+  ASSERT_EQ(chmod(path_.GetBuffer(), 0444), 0);
   KtFileStream f(path_, ktstream::kReadWrite);
   ASSERT_TRUE(f.IsOpen());
   EXPECT_FALSE(f.IsWritable());
-  std::string line;
+  String line;
   EXPECT_TRUE(f.ReadLine(line));
-  EXPECT_EQ(line, "template");
+  EXPECT_TRUE(line.Equals("template"));
 }

@@ -8,6 +8,7 @@
 #include "tools/memlockbytes.h"
 #include "tools/memstream.h"
 #include "tools/stream.h"
+#include "tools/string.h"
 
 namespace {
 
@@ -303,4 +304,50 @@ TEST(KtStream, ReadLineSplitsAtLfCrAndCrLf) {
   EXPECT_TRUE(s.ReadLine(line));
   EXPECT_EQ(line, "x");
   EXPECT_FALSE(s.ReadLine(line));
+}
+
+TEST(KtStream, ByteStringsAndUnicodeStringsThroughAnEncoding) {
+  KtMemoryStream s;
+  s << String("Uid") << String();
+  s.WriteByteString(UniString::CreateFromAscii("abc"), KBU_TEXTENCODING_MS_1252);
+  const char16_t euroText[] = {u'\u20AC', u'\u65E5', 0};
+  s.WriteByteString(UniString(euroText), KBU_TEXTENCODING_SYSTEM);
+  s.WriteByteString(UniString(euroText), KBU_TEXTENCODING_MS_1252);
+  const std::vector<uint8_t> bytes = Bytes(s);
+  const std::vector<uint8_t> head = {3, 0, 'U', 'i', 'd', 0, 0, 3, 0, 'a', 'b', 'c', 6, 0, 0xE2, 0x82, 0xAC,
+                                     0xE6, 0x97, 0xA5, 2, 0, 0x80, '?'};
+  EXPECT_EQ(bytes, head);
+  s.Seek(0);
+  String a, b;
+  UniString c, d, e;
+  s >> a >> b;
+  s.ReadByteString(c, KBU_TEXTENCODING_MS_1252);
+  s.ReadByteString(d, KBU_TEXTENCODING_SYSTEM);
+  s.ReadByteString(e, KBU_TEXTENCODING_MS_1252);
+  EXPECT_TRUE(a.Equals("Uid"));
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_TRUE(c.EqualsAscii("abc"));
+  EXPECT_TRUE(d.Equals(UniString(euroText)));
+  const char16_t lossy[] = {u'\u20AC', u'?', 0};  // code 1 cannot hold the second character
+  EXPECT_TRUE(e.Equals(UniString(lossy)));
+  EXPECT_TRUE(s.good());
+  // A byte string that ends early reads as empty.
+  const uint8_t cut[] = {5, 0, 'a', 'b'};
+  KtMemoryStream r(cut, sizeof cut, ktstream::kRead);
+  String x("unchanged");
+  r >> x;
+  EXPECT_TRUE(x.IsEmpty());
+  EXPECT_TRUE(r.IsEof());
+}
+
+TEST(KtStream, ReadLineIntoByteStrings) {
+  const std::string text = "Rule EU 1981 max\r\nZone X 1:00 EU CE%sT\n";
+  KtMemoryStream s(text.data(), text.size(), ktstream::kRead);
+  String line;
+  ASSERT_TRUE(s.ReadLine(line));
+  EXPECT_TRUE(line.Equals("Rule EU 1981 max"));
+  ASSERT_TRUE(s.ReadLine(line));
+  EXPECT_TRUE(line.Equals("Zone X 1:00 EU CE%sT"));
+  EXPECT_FALSE(s.ReadLine(line));
+  EXPECT_TRUE(line.IsEmpty());
 }

@@ -14,6 +14,7 @@
 //   "cx" and 16 random hexadecimal digits, inside the directory this entry
 //   names. It creates nothing: a caller that creates the file should do so
 //   exclusively (O_CREAT | O_EXCL) to be safe against a name taken meanwhile.
+// - Paths are byte strings of the host's encoding (code 9, UTF-8).
 // - Operations report failure as false and never throw.
 //
 // A DirEntry is a plain value; the file operations are as thread-safe as the
@@ -23,7 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "tools/string.h"
 
 enum class DirEntryKind : uint16_t { kTemp = 3 };
 
@@ -31,15 +33,16 @@ class DirEntry {
  public:
   // The current working directory (".").
   DirEntry() : path_(".") {}
-  explicit DirEntry(std::string_view path, uint16_t style = 0);
+  explicit DirEntry(const String& path, uint16_t style = 0);
   explicit DirEntry(DirEntryKind kind);
 
   // The path as given (after construction or joining).
-  const std::string& GetPathText() const { return path_; }
-  // The absolute, normalised path; empty when longer than `maxLen` bytes.
-  std::string GetFull(uint16_t style = 0, size_t maxLen = 65535) const;
+  String GetPathText() const { return String(std::string_view(path_)); }
+  // The absolute, normalised path; empty when longer than `maxLen` bytes
+  // (at most STRING_MAXLEN).
+  String GetFull(uint16_t style = 0, size_t maxLen = STRING_MAXLEN) const;
   // The last segment ("" for "/").
-  std::string GetName() const;
+  String GetName() const;
   // The directory that holds this entry.
   DirEntry GetPath() const;
   // A fresh name inside the directory this entry names (see above).
@@ -49,7 +52,7 @@ class DirEntry {
   DirEntry& operator+=(const DirEntry& sub);
   friend DirEntry operator+(DirEntry a, const DirEntry& b) { return a += b; }
   // Same full path.
-  friend bool operator==(const DirEntry& a, const DirEntry& b) { return a.GetFull() == b.GetFull(); }
+  friend bool operator==(const DirEntry& a, const DirEntry& b);
 
   bool Exists() const;
   bool IsDirectory() const;

@@ -12,25 +12,25 @@
 // Thread safety: as KtStream.
 #pragma once
 
-#include <string>
-
 #include "tools/stream.h"
+#include "tools/string.h"
 
 class KtFileStream : public KtStream {
  public:
   KtFileStream();
-  KtFileStream(const std::string& path, uint16_t mode);
+  // `path` is a byte string of the host's encoding (code 9).
+  KtFileStream(const String& path, uint16_t mode);
   ~KtFileStream() override;
 
   // Closes any open file, then opens `path`; false on failure (see
   // GetError()).
-  bool Open(const std::string& path, uint16_t mode);
+  bool Open(const String& path, uint16_t mode);
   // Writes pending bytes and closes the file.
   void Close();
   bool IsOpen() const { return open_; }
-  const std::string& GetFileName() const { return name_; }
+  const String& GetFileName() const { return name_; }
 
  private:
-  std::string name_;
+  String name_;
   bool open_ = false;
 };

@@ -4,6 +4,7 @@
 // Contract:
 // - Numbers are written and read little-endian at fixed widths: u8, i8, u16,
 //   i16, u32, i32, and 64-bit IEEE 754 doubles. Other widths do not compile.
+//   Byte strings are a u16 length followed by the bytes.
 // - A read that finds fewer bytes than it needs answers 0 (a typed read sets
 //   the whole value to 0; Read answers the bytes it got), sets IsEof() and
 //   the error state ktlb::kErrEndOfData. Nothing here throws.
@@ -36,7 +37,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kbu/textenc.h"
 #include "tools/lockbytes.h"
+
+class String;
+class UniString;
 
 namespace ktstream {
 constexpr uint16_t kRead = 0x0001;
@@ -84,6 +89,17 @@ class KtStream {
   KtStream& operator>>(int32_t& v);
   KtStream& operator>>(double& v);
 
+  // Byte strings (tools/string.h): a u16 length, then the bytes. A string
+  // that ends early reads as the empty string.
+  KtStream& operator<<(const String& s);
+  KtStream& operator>>(String& s);
+  KtStream& WriteByteString(const String& s) { return *this << s; }
+  KtStream& ReadByteString(String& s) { return *this >> s; }
+  // Unicode strings in the byte-string form of their text in `encoding`
+  // (the conversion's replacement policy applies, tools/string.h).
+  KtStream& WriteByteString(const UniString& s, kbu_TextEncoding encoding);
+  KtStream& ReadByteString(UniString& s, kbu_TextEncoding encoding);
+
   // Raw bytes; each answers the number of bytes moved.
   size_t Read(void* buf, size_t count);
   size_t Write(const void* buf, size_t count);
@@ -100,6 +116,9 @@ class KtStream {
   // Reads the bytes up to the next line end (LF, CR or CR LF, not included in
   // `line`). False, with `line` empty and IsEof() set, when no byte was left.
   bool ReadLine(std::string& line);
+  // The same into a byte string; a line longer than STRING_MAXLEN keeps its
+  // first STRING_MAXLEN bytes (the rest of the line is consumed).
+  bool ReadLine(String& line);
 
   uint16_t GetBufferSize() const { return static_cast<uint16_t>(buf_.size()); }
   void SetBufferSize(uint16_t size);

@@ -1,5 +1,6 @@
 #include "tools/direntry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,40 +27,49 @@ bool Present(const fs::path& p) {
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// The absolute, normalised form of `path`; empty when it cannot be had.
+std::string FullOf(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(path), ec);
+  if (ec) return std::string();
+  std::string full = p.lexically_normal().string();
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  return full;
+}
+
+String Out(const std::string& s) { return String(std::string_view(s)); }
+
 }  // namespace
 
-DirEntry::DirEntry(std::string_view path, uint16_t /*style*/) : path_(path.empty() ? "." : path) {}
+DirEntry::DirEntry(const String& path, uint16_t /*style*/)
+    : path_(path.IsEmpty() ? std::string(".") : std::string(path.GetView())) {}
 
 DirEntry::DirEntry(DirEntryKind /*kind*/) {
   const char* tmp = std::getenv("TMPDIR");
   path_ = tmp && *tmp ? tmp : "/tmp";
 }
 
-std::string DirEntry::GetFull(uint16_t /*style*/, size_t maxLen) const {
-  std::error_code ec;
-  fs::path p = fs::absolute(fs::path(path_), ec);
-  if (ec) return std::string();
-  std::string full = p.lexically_normal().string();
-  while (full.size() > 1 && full.back() == '/') full.pop_back();
-  return full.size() > maxLen ? std::string() : full;
+String DirEntry::GetFull(uint16_t /*style*/, size_t maxLen) const {
+  const std::string full = FullOf(path_);
+  return full.size() > std::min<size_t>(maxLen, STRING_MAXLEN) ? String() : Out(full);
 }
 
-std::string DirEntry::GetName() const {
-  const std::string full = GetFull(0, std::string::npos);
+String DirEntry::GetName() const {
+  const std::string full = FullOf(path_);
   const size_t slash = full.rfind('/');
-  return slash == std::string::npos ? full : full.substr(slash + 1);
+  return Out(slash == std::string::npos ? full : full.substr(slash + 1));
 }
 
 DirEntry DirEntry::GetPath() const {
-  const std::string full = GetFull(0, std::string::npos);
+  const std::string full = FullOf(path_);
   const size_t slash = full.rfind('/');
   if (slash == std::string::npos || slash == 0) return DirEntry("/");
-  return DirEntry(full.substr(0, slash));
+  return DirEntry(Out(full.substr(0, slash)));
 }
 
 DirEntry DirEntry::TempName() const {
   for (;;) {
-    DirEntry candidate = *this + DirEntry("cx" + RandomHex16());
+    DirEntry candidate = *this + DirEntry(Out("cx" + RandomHex16()));
     if (!Present(candidate.path_)) return candidate;
   }
 }
@@ -73,6 +83,8 @@ DirEntry& DirEntry::operator+=(const DirEntry& sub) {
   }
   return *this;
 }
+
+bool operator==(const DirEntry& a, const DirEntry& b) { return FullOf(a.path_) == FullOf(b.path_); }
 
 bool DirEntry::Exists() const {
   std::error_code ec;

@@ -38,6 +38,11 @@ KtErrCode FromErrno(int e) {
 KtFileLockBytes::KtFileLockBytes(const std::string& path, uint16_t mode, KtErrCode* error) {
   const bool read = mode & ktstream::kRead;
   const bool write = mode & ktstream::kWrite;
+  if (path.find('\0') != std::string::npos) {  // open() would name another file
+    openError_ = ktlb::kErrInvalidArg;
+    if (error) *error = openError_;
+    return;
+  }
   int flags = O_CLOEXEC;
   if (read && write) {
     flags |= O_RDWR;

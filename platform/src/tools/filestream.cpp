@@ -4,14 +4,14 @@
 
 KtFileStream::KtFileStream() = default;
 
-KtFileStream::KtFileStream(const std::string& path, uint16_t mode) { Open(path, mode); }
+KtFileStream::KtFileStream(const String& path, uint16_t mode) { Open(path, mode); }
 
 KtFileStream::~KtFileStream() { Close(); }
 
-bool KtFileStream::Open(const std::string& path, uint16_t mode) {
+bool KtFileStream::Open(const String& path, uint16_t mode) {
   Close();
   KtErrCode error = ktlb::kOk;
-  pyx::ORef<KtFileLockBytes> file(new KtFileLockBytes(path, mode, &error));
+  pyx::ORef<KtFileLockBytes> file(new KtFileLockBytes(std::string(path.GetView()), mode, &error));
   name_ = path;
   SetLockBytes(error ? nullptr : file.get());
   SetWritable(error == ktlb::kOk && file->IsWritable());

@@ -4,7 +4,7 @@
 
 void ScratchDirTest::SetUp() {
   dir_ = DirEntry(DirEntryKind::kTemp).TempName();
-  ASSERT_EQ(mkdir(dir_.GetFull().c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir_.GetFull().GetBuffer(), 0700), 0);
 }
 
 void ScratchDirTest::TearDown() { EXPECT_TRUE(dir_.Kill()); }

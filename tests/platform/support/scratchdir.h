@@ -7,12 +7,13 @@
 #include <string>
 
 #include "tools/direntry.h"
+#include "tools/string.h"
 
 class ScratchDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   // The full path of `name` inside the directory.
-  std::string PathOf(const std::string& name) const { return (dir_ + DirEntry(name)).GetFull(); }
+  String PathOf(const char* name) const { return (dir_ + DirEntry(name)).GetFull(); }
   DirEntry dir_;
 };
