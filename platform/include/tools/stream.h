@@ -57,8 +57,9 @@ class KtStream {
  public:
   // A stream without a container: reads find nothing, writes fail.
   KtStream();
-  // Over `lockBytes` (a counted reference is kept; may be null); writable
-  // when `mode` has ktstream::kWrite.
+  // Over `lockBytes` (may be null); writable when `mode` has ktstream::kWrite.
+  // Ownership: `lockBytes` is a heap object counted through pyx::ORef; the
+  // stream holds a reference, so releasing the last one deletes it.
   explicit KtStream(KtLockBytes* lockBytes, uint16_t mode = ktstream::kReadWrite,
                     uint16_t bufferSize = ktstream::kDefaultBufferSize);
   virtual ~KtStream();
