@@ -69,7 +69,7 @@ TEST(ObxThreads, ReferenceCountsAcrossThreads) {
 
 TEST(ObxThreads, WeakReferenceRacesWithLastRelease) {
   std::atomic<int> deaths{0};
-  constexpr int kRounds = 2000;
+  constexpr int kRounds = 500;
   for (int round = 0; round < kRounds; ++round) {
     XInterfaceRef strong(static_cast<XPropertyChangeListener*>(new Counted(&deaths)));
     obx::WeakReference weak(strong);

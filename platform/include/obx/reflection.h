@@ -60,6 +60,27 @@ enum class TypeClass : int32_t {
   Class,
 };
 
+namespace obx {
+// Numbers, BOOL, Char and enums: the fixed-size values that convert among
+// each other.
+inline bool isNumeric(TypeClass tc) {
+  switch (tc) {
+    case TypeClass::Bool:
+    case TypeClass::Byte:
+    case TypeClass::Char:
+    case TypeClass::Int16:
+    case TypeClass::UInt16:
+    case TypeClass::Int32:
+    case TypeClass::UInt32:
+    case TypeClass::Double:
+    case TypeClass::Enum:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace obx
+
 // Builds (on first call) and answers one reflection.
 using ReflectionGetter = Reflection* (*)();
 

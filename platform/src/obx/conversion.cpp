@@ -17,22 +17,7 @@ struct Number {
   double d = 0;
 };
 
-bool isNumeric(TypeClass tc) {
-  switch (tc) {
-    case TypeClass::Bool:
-    case TypeClass::Byte:
-    case TypeClass::Char:
-    case TypeClass::Int16:
-    case TypeClass::UInt16:
-    case TypeClass::Int32:
-    case TypeClass::UInt32:
-    case TypeClass::Double:
-    case TypeClass::Enum:
-      return true;
-    default:
-      return false;
-  }
-}
+using obx::isNumeric;
 
 template <class T>
 T load(const void* p) {

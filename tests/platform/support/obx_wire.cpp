@@ -56,20 +56,12 @@ kbu::OUString takeString(const Bytes& in, size_t& pos) {
 
 // The contents of a value whose type both ends know.
 void writeBody(Bytes& out, ObjectTable& table, Reflection* type, const void* mem) {
+  if (obx::isNumeric(type->getTypeClass())) {
+    put(out, mem, type->getSize());  // enums are 32-bit
+    return;
+  }
   switch (type->getTypeClass()) {
-    case TypeClass::Void:
-    case TypeClass::Class:
-      return;
-    case TypeClass::Bool:
-    case TypeClass::Byte:
-    case TypeClass::Char:
-    case TypeClass::Int16:
-    case TypeClass::UInt16:
-    case TypeClass::Int32:
-    case TypeClass::UInt32:
-    case TypeClass::Double:
-    case TypeClass::Enum:  // 32-bit
-      put(out, mem, type->getSize());
+    default:  // void and classes have no contents
       return;
     case TypeClass::String:
       putString(out, *static_cast<const kbu::OUString*>(mem));
@@ -95,26 +87,17 @@ void writeBody(Bytes& out, ObjectTable& table, Reflection* type, const void* mem
 
 // Fills `mem`, a default value of `type`, from the bytes.
 void readBody(const Bytes& in, size_t& pos, ObjectTable& table, Reflection* type, void* mem) {
+  if (obx::isNumeric(type->getTypeClass())) {
+    alignas(8) uint8_t raw[8];
+    take(in, pos, raw, type->getSize());
+    // An enum travels as its number, which is checked against the enum.
+    ObxAny v(raw, type->getTypeClass() == TypeClass::Enum ? INT32_getReflection() : type);
+    type->writeValue(mem, v);
+    return;
+  }
   switch (type->getTypeClass()) {
-    case TypeClass::Void:
-    case TypeClass::Class:
+    default:  // void and classes have no contents
       return;
-    case TypeClass::Bool:
-    case TypeClass::Byte:
-    case TypeClass::Char:
-    case TypeClass::Int16:
-    case TypeClass::UInt16:
-    case TypeClass::Int32:
-    case TypeClass::UInt32:
-    case TypeClass::Double:
-    case TypeClass::Enum: {
-      alignas(8) uint8_t raw[8];
-      take(in, pos, raw, type->getSize());
-      // An enum travels as its number, which is checked against the enum.
-      ObxAny v(raw, type->getTypeClass() == TypeClass::Enum ? INT32_getReflection() : type);
-      type->writeValue(mem, v);
-      return;
-    }
     case TypeClass::String:
       *static_cast<kbu::OUString*>(mem) = takeString(in, pos);
       return;
