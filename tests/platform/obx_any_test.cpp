@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "obx/beans.h"
+#include "obx/datetime.h"
 #include "obx/exceptions.h"
 #include "obx/object.h"
 #include "obx/typeconversion.h"
@@ -64,6 +65,8 @@ std::vector<Sample> samples() {
       {"byte sequence", ObxAny::make(Sequence<unsigned char>{1, 2}), ObxAny::make(Sequence<unsigned char>{}),
        TypeClass::Sequence, "[]BYTE"},
       {"interface", ObxAny::make(i1), ObxAny::make(i2), TypeClass::Interface, "com.zor.brix.vmp.XPropertySetInfo"},
+      {"date-time", ObxAny::make(DateTime(Date(29, 2, 2024), Time(23, 59, 58, 7))),
+       ObxAny::make(DateTime(Date(29, 2, 2024), Time(23, 59, 58, 8))), TypeClass::Struct, "com.zor.brix.vmp.DateTime"},
   };
 }
 
@@ -161,6 +164,23 @@ TEST(ObxStruct, FieldsByIndexBaseFieldsFirst) {
   EXPECT_EQ(r->getField(buf, 3), ObxAny::make(int32_t(-1)));
   EXPECT_FALSE(r->equals(buf, &e));
   r->destruct(buf);
+}
+
+TEST(ObxStruct, PlatformDatesAreViewsOfTheirFields) {
+  Reflection* r = DateTime_getReflection();
+  ASSERT_EQ(r->getFieldCount(), 7);
+  DateTime dt(Date(5, 5, 2000), Time(19, 38, 26, 0));
+  const char* names[] = {"Day", "Month", "Year", "Hours", "Minutes", "Seconds", "HundredthSeconds"};
+  const uint16_t values[] = {5, 5, 2000, 19, 38, 26, 0};
+  DateTime built;
+  for (int32_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(r->getFieldName(i), u(names[i]));
+    EXPECT_EQ(r->getField(&dt, i), ObxAny::make(values[i]));
+    r->setField(&built, i, ObxAny::make(values[i]));
+  }
+  EXPECT_EQ(built, dt);
+  EXPECT_EQ(Date_getReflection()->getFieldCount(), 3);
+  EXPECT_EQ(Time_getReflection()->getField(&dt.GetTimePart(), 3), ObxAny::make(uint16_t(0)));
 }
 
 TEST(ObxSequence, ValueSemanticsAndGenericAccess) {

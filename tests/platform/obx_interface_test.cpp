@@ -2,14 +2,18 @@
 // weak references, aggregation and the component helper.
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 #include "obx/beans.h"
+#include "obx/command.h"
+#include "obx/container.h"
+#include "obx/datetime.h"
+#include "obx/servicemanager.h"
 #include "obx/component.h"
 #include "obx/declare.h"
 #include "obx/exceptions.h"
 #include "obx/lang.h"
 #include "obx/weak.h"
+#include "pyx/mutex.h"
 
 namespace {
 
@@ -140,7 +144,7 @@ class Recorder final : public obx::OImplHelper<ObxObject, XEventListener> {
 
 class Comp final : public obx::OAggImplHelper<obx::OComponentHelper, XPropertySetInfo> {
  public:
-  Comp(std::recursive_mutex& m, int* disposings, bool* inUseSeen)
+  Comp(pyx::OMutex& m, int* disposings, bool* inUseSeen)
       : OAggImplHelper(m), disposings_(disposings), inUseSeen_(inUseSeen) {}
   Sequence<Property> getProperties() override { return {}; }
   Property getPropertyByName(const OUString&) override { return {}; }
@@ -158,7 +162,7 @@ class Comp final : public obx::OAggImplHelper<obx::OComponentHelper, XPropertySe
 };
 
 TEST(ObxComponent, DisposeTellsListenersOnceAndLateListenersAtOnce) {
-  std::recursive_mutex m;
+  pyx::OMutex m;
   int disposings = 0;
   bool inUse = true;
   Comp* raw = new Comp(m, &disposings, &inUse);
@@ -184,7 +188,7 @@ TEST(ObxComponent, DisposeTellsListenersOnceAndLateListenersAtOnce) {
 }
 
 TEST(ObxComponent, LastReleaseDisposesFirst) {
-  std::recursive_mutex m;
+  pyx::OMutex m;
   int disposings = 0;
   bool inUse = true;
   auto* rec = new Recorder;
@@ -201,12 +205,12 @@ TEST(ObxComponent, LastReleaseDisposesFirst) {
 }
 
 TEST(ObxComponent, AggregatedObjectDelegatesToOuter) {
-  std::recursive_mutex m;
+  pyx::OMutex m;
   int disposings = 0;
   bool inUse = false;
   class Outer final : public obx::OImplHelper<ObxObject, XPropertyAccess> {
    public:
-    explicit Outer(std::recursive_mutex& m, int* d, bool* u) : inner_(new Comp(m, d, u)) {
+    explicit Outer(pyx::OMutex& m, int* d, bool* u) : inner_(new Comp(m, d, u)) {
       innerRef_ = static_cast<XAggregation*>(inner_);
       refCount_.fetch_add(1);  // the temporary reference below must not end us
       innerRef_->setDelegator(static_cast<XPropertyAccess*>(this));
@@ -239,6 +243,64 @@ TEST(ObxComponent, AggregatedObjectDelegatesToOuter) {
   info.clear();
   o.clear();
   EXPECT_EQ(disposings, 1);
+}
+
+// Every platform type says all a bridge needs: resolvable field, parameter
+// and result types, registered names and keys, and class descriptions.
+TEST(ObxReflection, EveryPlatformTypeIsDescribedFully) {
+  Reflection* interfaces[] = {
+      XInterface_getReflection(), XIdlClass_getReflection(), XAdapter_getReflection(), XWeak_getReflection(),
+      XEventListener_getReflection(), XComponent_getReflection(), XAggregation_getReflection(),
+      XCloneable_getReflection(), XAssignable_getReflection(), XPropertySetInfo_getReflection(),
+      XPropertyChangeListener_getReflection(), XVetoableChangeListener_getReflection(), XPropertySet_getReflection(),
+      XPropertyAccess_getReflection(), XPropertyState_getReflection(), XElementAccess_getReflection(),
+      XIndexAccess_getReflection(), XIndexFactoryContainer_getReflection(), XCommandExecutor_getReflection(),
+      XSingleServiceFactory_getReflection(), XMultiServiceFactory_getReflection(), XServiceInfo_getReflection(),
+      XServiceFactoryRegistry_getReflection(), XRegistryKey_getReflection()};
+  for (Reflection* r : interfaces) {
+    SCOPED_TRACE(r->getName().toUtf8());
+    EXPECT_EQ(r->getTypeClass(), TypeClass::Interface);
+    EXPECT_FALSE(r->getKey().isEmpty());
+    EXPECT_EQ(Reflection::forKey(r->getKey()), r);
+    EXPECT_EQ(Reflection::forName(r->getName()), r);
+    EXPECT_TRUE(r->isInterfaceOf(XInterface_getReflection()));
+    for (int32_t i = 0; i < r->getMethodCount(); ++i) {
+      const MethodDescription* m = r->getMethod(i);
+      EXPECT_NE(m->returnType(), nullptr);
+      for (const ParameterDescription& p : m->parameters) EXPECT_NE(p.type(), nullptr) << m->name.toUtf8();
+    }
+    EXPECT_EQ(r->getIdlClass()->getName(), r->getName());
+  }
+  EXPECT_EQ(XIndexFactoryContainer_getReflection()->getMethodCount(), 3);  // own operations only
+  EXPECT_EQ(XIndexFactoryContainer_getReflection()->getBaseInterface(), XIndexAccess_getReflection());
+
+  Reflection* compounds[] = {
+      Exception_getReflection(), IllegalArgumentException_getReflection(), UnknownPropertyException_getReflection(),
+      IndexOutOfBoundsException_getReflection(), WrappedTargetException_getReflection(),
+      IncompatibleProtocolException_getReflection(), RuntimeException_getReflection(),
+      DisposedException_getReflection(), ObxSystemException_getReflection(), EventObject_getReflection(),
+      Property_getReflection(), PropertyValue_getReflection(), PropertyChangeEvent_getReflection(),
+      ObxGuid_getReflection(), Date_getReflection(), Time_getReflection(), DateTime_getReflection()};
+  for (Reflection* r : compounds) {
+    SCOPED_TRACE(r->getName().toUtf8());
+    EXPECT_EQ(Reflection::forName(r->getName()), r);
+    EXPECT_GT(r->getFieldCount(), 0);
+    for (int32_t i = 0; i < r->getFieldCount(); ++i) EXPECT_NE(r->getFieldType(i), nullptr);
+    XIdlClassRef c = r->getIdlClass();
+    if (Reflection* base = r->getBaseType()) {
+      EXPECT_EQ(c->getSuperclasses()[0], base->getIdlClass());
+    }
+  }
+  EXPECT_EQ(PropertyState_getReflection()->getEnumCount(), 3);
+  EXPECT_EQ(obx::reflectionOf(XPropertySet_getReflection()->getIdlClass()), XPropertySet_getReflection());
+
+  XIdlClassRef standard = obx::createStandardClass(u("CxPropertySet"), obx::OComponentHelper::staticGetIdlClass(),
+                                                   {XCloneable_getReflection(), XPropertySet_getReflection()});
+  EXPECT_EQ(standard->getTypeClass(), TypeClass::Class);
+  ASSERT_EQ(standard->getInterfaces().getLength(), 2);
+  EXPECT_EQ(standard->getInterfaces()[1], XPropertySet_getReflection()->getIdlClass());
+  EXPECT_EQ(standard->getSuperclasses()[0]->getSuperclasses()[0], ObxObject::getObxObjectIdlClass());
+  EXPECT_EQ(obx::reflectionOf(standard), nullptr);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 // isInUse() is true while the component is neither disposed, nor being
 // disposed, nor being destroyed.
 //
-// Thread safety: the component's state is guarded by the owner's mutex
-// (recursive when the owner calls in while holding it); listeners are called
+// Thread safety: the component's state is guarded by the owner's mutex (a
+// pyx::IMutex, recursive like every platform mutex); listeners are called
 // without it.
 #pragma once
 
@@ -26,7 +26,7 @@
 
 #include "obx/lang.h"
 #include "obx/listeners.h"
-#include "obx/lockref.h"
+#include "pyx/mutex.h"
 #include "obx/weak.h"
 
 namespace obx {
@@ -51,7 +51,7 @@ class OWeakAggObject : public OWeakObject, public XAggregation {
 
 class OComponentHelper : public OWeakAggObject, public XComponent {
  public:
-  explicit OComponentHelper(OLockRef mutex) : mutex_(mutex) {}
+  explicit OComponentHelper(pyx::IMutex& mutex) : mutex_(mutex) {}
 
   void acquire() override { OWeakAggObject::acquire(); }
   void release() override;
@@ -76,10 +76,10 @@ class OComponentHelper : public OWeakAggObject, public XComponent {
   // event listeners were told, without the mutex held.
   virtual void disposing() {}
   void onLastRelease() override;
-  OLockRef mutex() const { return mutex_; }
+  pyx::IMutex& mutex() const { return mutex_; }
 
  private:
-  OLockRef mutex_;
+  pyx::IMutex& mutex_;
   OInterfaceContainerHelper eventListeners_;
   bool disposed_ = false;     // guarded by mutex_
   bool inDispose_ = false;    // guarded by mutex_

@@ -1,7 +1,5 @@
 #include "obx/component.h"
 
-#include <mutex>
-
 #include "obx/idlclass.h"
 #include "pyx/exception.h"
 
@@ -46,7 +44,7 @@ void OComponentHelper::release() {
 void OComponentHelper::onLastRelease() {
   bool mustDispose;
   {
-    std::lock_guard<OLockRef> lock(mutex_);
+    pyx::OGuard lock(mutex_);
     mustDispose = !disposed_ && !inDispose_;
     if (mustDispose) destroying_ = true;
   }
@@ -76,7 +74,7 @@ void OComponentHelper::dispose() {
   XInterfaceRef source;  // the identity, which is the delegator's when aggregated
   queryInterface(XInterface::staticKey(), source);
   {
-    std::lock_guard<OLockRef> lock(mutex_);
+    pyx::OGuard lock(mutex_);
     if (disposed_ || inDispose_) return;
     inDispose_ = true;
   }
@@ -86,19 +84,19 @@ void OComponentHelper::dispose() {
     eventListeners_.disposeAndClear(event);
     disposing();
   } catch (...) {
-    std::lock_guard<OLockRef> lock(mutex_);
+    pyx::OGuard lock(mutex_);
     inDispose_ = false;
     disposed_ = true;
     throw;
   }
-  std::lock_guard<OLockRef> lock(mutex_);
+  pyx::OGuard lock(mutex_);
   inDispose_ = false;
   disposed_ = true;
 }
 
 void OComponentHelper::addEventListener(const XEventListenerRef& listener) {
   {
-    std::lock_guard<OLockRef> lock(mutex_);
+    pyx::OGuard lock(mutex_);
     if (!disposed_ && !inDispose_) {
       eventListeners_.addInterface(listener);
       return;
@@ -116,17 +114,17 @@ void OComponentHelper::removeEventListener(const XEventListenerRef& listener) {
 }
 
 bool OComponentHelper::isDisposed() {
-  std::lock_guard<OLockRef> lock(mutex_);
+  pyx::OGuard lock(mutex_);
   return disposed_;
 }
 
 bool OComponentHelper::isInDispose() {
-  std::lock_guard<OLockRef> lock(mutex_);
+  pyx::OGuard lock(mutex_);
   return inDispose_;
 }
 
 bool OComponentHelper::isInUse() {
-  std::lock_guard<OLockRef> lock(mutex_);
+  pyx::OGuard lock(mutex_);
   return !disposed_ && !inDispose_ && !destroying_;
 }
 
