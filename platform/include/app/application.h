@@ -26,6 +26,7 @@
 // from any thread. Execute() and Yield() run on the main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/link.h"
@@ -67,6 +68,9 @@ class Application {
   // will not be called. False for an event that already ran, is running or
   // was never posted (0 included).
   static bool RemoveUserEvent(EventId id);
+
+  // The number of user events queued and not yet run (diagnostics).
+  static size_t GetUserEventCount();
 
   // The application's locale data and settings (text layer).
   static const International& GetAppInternational();

@@ -151,6 +151,12 @@ bool Application::RemoveUserEvent(EventId id) {
   return false;
 }
 
+size_t Application::GetUserEventCount() {
+  auto& l = layer();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  return l.events.size();
+}
+
 Application* GetpApp() {
   auto& l = layer();
   std::lock_guard<std::mutex> lock(l.mutex);
