@@ -1,4 +1,3 @@
-
 #include "corejobslot.h"
 #include "pyx/exception.h"
 #include "pyx/jobcancel.h"
