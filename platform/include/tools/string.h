@@ -15,6 +15,7 @@
 #include "kbu/textenc.h"
 #include "tools/strbase.h"
 
+class ResId;
 class UniString;
 
 class String : public tools::StringBase<char, String> {
@@ -25,6 +26,9 @@ class String : public tools::StringBase<char, String> {
   explicit String(std::string_view s);
   String(const UniString& s, kbu_TextEncoding encoding, uint32_t flags = 0);
   String(const kbu::OUString& s, kbu_TextEncoding encoding, uint32_t flags = 0);
+  // The text resource `id` (tools/resmgr.h) in encoding 9; empty when the
+  // manager, the resource or its text is missing.
+  explicit String(const ResId& id);
 
   // Decimal text, without leading zeros.
   static String CreateFromInt32(int32_t n);
@@ -38,6 +42,8 @@ class UniString : public tools::StringBase<char16_t, UniString> {
   UniString(const char16_t* s, xub_StrLen len);
   UniString(const kbu::OUString& s);  // NOLINT: implicit, as interfaces pass OUString
   UniString(const String& s, kbu_TextEncoding encoding, uint32_t flags = 0);
+  // The text resource `id`; empty when missing (see String).
+  explicit UniString(const ResId& id);
 
   // From 7-bit ASCII; bytes above 127 are taken as U+0080..U+00FF.
   static UniString CreateFromAscii(const char* ascii);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kbu/textcvt.h"
+#include "tools/resload.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ String::String(const kbu::OUString& s, kbu_TextEncoding encoding, uint32_t) {
   s_ = toBytes(s.getStr(), static_cast<size_t>(s.getLength()), encoding);
 }
 
+String::String(const ResId& id) {
+  kbu::OUString text = cxres::loadText(id);
+  s_ = toBytes(text.getStr(), static_cast<size_t>(text.getLength()), KBU_TEXTENCODING_SYSTEM);
+}
+
 String String::CreateFromInt32(int32_t n) { return String(std::to_string(n)); }
 
 String String::CreateFromInt64(int64_t n) { return String(std::to_string(n)); }
@@ -54,6 +60,8 @@ UniString::UniString(const String& s, kbu_TextEncoding encoding, uint32_t) {
   s_ = kbu::convertToUnicode(s.GetBuffer(), s.Len(), encoding);
   clamp();
 }
+
+UniString::UniString(const ResId& id) : UniString(cxres::loadText(id)) {}
 
 UniString UniString::CreateFromAscii(const char* ascii) {
   UniString u;
