@@ -92,6 +92,7 @@ class ResMgr {
 
   ResMgr(const ResMgr&) = delete;
   ResMgr& operator=(const ResMgr&) = delete;
+  // REQUIRES: no Resource of this manager is open.
   ~ResMgr();
 
   // The file read, empty for a manager built from text.

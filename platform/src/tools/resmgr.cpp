@@ -47,6 +47,23 @@ std::string findResourceFile(const std::string& file, const char* path) {
   return {};
 }
 
+// Opens a resource for one read and closes it again, also on an exception.
+class OpenedResource {
+ public:
+  OpenedResource(ResMgr& m, const ResId& id) : m_(m), found_(m.GetResource(id)) {}
+  OpenedResource(const OpenedResource&) = delete;
+  OpenedResource& operator=(const OpenedResource&) = delete;
+  ~OpenedResource() { m_.PopContext(); }
+  // The resource's single wide string when it has the given type.
+  kbu::OUString text(RESOURCE_TYPE type) {
+    return found_ && m_.GetCurrentType() == type ? m_.ReadWString() : kbu::OUString();
+  }
+
+ private:
+  ResMgr& m_;
+  bool found_;
+};
+
 ResMgr& emptyManager() {
   static ResMgr* empty = ResMgr::CreateFromText("");  // never destroyed
   return *empty;
@@ -169,17 +186,9 @@ void Resource::FreeResource() {
 }
 
 Image::Image(const ResId& id) {
-  if (!id.GetResMgr()) return;
-  ResMgr& m = *id.GetResMgr();
-  if (m.GetResource(id) && m.GetCurrentType() == RSC_IMAGE) name_ = m.ReadWString();
-  m.PopContext();
+  if (id.GetResMgr()) name_ = OpenedResource(*id.GetResMgr(), id).text(RSC_IMAGE);
 }
 
 kbu::OUString cxres::loadText(const ResId& id) {
-  if (!id.GetResMgr()) return kbu::OUString();
-  ResMgr& m = *id.GetResMgr();
-  kbu::OUString text;
-  if (m.GetResource(id) && m.GetCurrentType() == RSC_STRING) text = m.ReadWString();
-  m.PopContext();
-  return text;
+  return id.GetResMgr() ? OpenedResource(*id.GetResMgr(), id).text(RSC_STRING) : kbu::OUString();
 }
