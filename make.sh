@@ -35,11 +35,11 @@ run_fuzzers() {
     name=$(basename "$f")
     corpus=$(find tests -type d -path "*/fuzz/${name}_corpus" | head -n1)
     echo "fuzz: $name"
-    if [[ -n "$corpus" ]]; then
-      "$f" -max_total_time="${CX_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 "$corpus"
-    else
-      "$f" -max_total_time="${CX_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048
-    fi
+    # New inputs go to a scratch directory, never into the committed seeds.
+    local scratch
+    scratch=$(mktemp -d)
+    "$f" -max_total_time="${CX_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 "$scratch" ${corpus:+"$corpus"}
+    rm -rf "$scratch"
   done
 }
 
