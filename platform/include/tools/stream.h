@@ -138,15 +138,17 @@ class KtStream {
   }
   bool IsEof() const { return eof_; }
   bool good() const { return error_ == ktlb::kOk; }
+  // Records `e` unless an error is recorded already. Public so that readers
+  // of formats on top of the stream (which find data they cannot use) and
+  // writers (which refuse a value) report through the same state.
+  void SetError(KtErrCode e) {
+    if (error_ == ktlb::kOk) error_ = e;
+  }
 
  protected:
   // Called by Flush after pending bytes reached the container; asks the
   // container to make them durable. Derived streams may do less.
   virtual void FlushData();
-  // Records `e` unless an error is recorded already.
-  void SetError(KtErrCode e) {
-    if (error_ == ktlb::kOk) error_ = e;
-  }
   void SetWritable(bool writable) { writable_ = writable; }
 
  private:
