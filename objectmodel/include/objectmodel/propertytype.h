@@ -1,0 +1,118 @@
+// CxPropertyType: the named descriptor of a value type, carrying every
+// operation on an untyped block of value memory (construct, destroy, copy,
+// compare, store, load, convert, match a condition, produce sort terms), and
+// the process-wide registry of types by name.
+//
+// Value memory: a value of a type is a block of SizeOf() bytes made by Create
+// and released by Delete. A type of size 0 (the void type) has no memory: its
+// value pointer is null and its operations ignore it.
+//
+// Names are stored data: typed values are stored with their type's name, so a
+// registered name never changes meaning. "[]" + name names the list type of a
+// type, "?" + name its optional type.
+//
+// Thread safety: the registry is guarded by a reader-writer lock; types
+// register while the module starts and read-only lookups run in any thread.
+// The list and optional type of an element type are made on their first
+// request under a process-wide lock, so two threads asking at once get the
+// same object. Value operations keep no state in the type: any thread may
+// use a type on value memory that it owns.
+//
+// Failure: a name that resolves to nothing gives a null type; every value
+// operation that is handed a null type through a CxAny treats it as void.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "kbu/oustring.h"
+
+class KtStream;
+class CxAny;
+class CxDataEnvironment;
+class CxListTypeBase;
+class CxMaybeVoidTypeBase;
+template <class T>
+class CxPropertyList;
+
+class CxPropertyType {
+ public:
+  // What a type's values are.
+  enum Kind : unsigned short {
+    KindSimple = 0,
+    KindObjectClass = 1,
+    KindOptional = 2,
+    KindList = 3,
+    KindRuntimeClass = 4,  // a class defined at run time; never registered
+  };
+  // How an object value crosses into the component model: 0 as a property-set
+  // component, 1 as a sequence of named values. Simple types ignore it.
+  enum Conversion : unsigned char {
+    ConversionPropertySet = 0,
+    ConversionSequence = 1,
+  };
+
+  // Registers the type under `name` unless `kind` is KindRuntimeClass. A
+  // name already registered keeps its first type.
+  CxPropertyType(const kbu::OUString& name, unsigned short kind);
+  CxPropertyType(const CxPropertyType&) = delete;
+  CxPropertyType& operator=(const CxPropertyType&) = delete;
+
+  // Removes the registry entry (unless of kind 4), then deletes the cached
+  // list and optional types.
+  virtual ~CxPropertyType();
+
+  // OBX-PENDING: GetReflection, ConvertToObxAny, ConvertFromObxAny
+  // A value of an optional type gives its element (void when absent); any
+  // other value is returned unchanged. Types never convert between value
+  // types here: callers compare the result's type with the one they need.
+  virtual CxAny ConvertFromCxAny(const CxAny& any);
+  virtual void Init(void* value) = 0;
+  virtual void Deinit(void* value) = 0;
+  virtual void Copy(const void* source, void* dest) = 0;
+  virtual uint32_t SizeOf() = 0;
+  virtual bool Equals(const void* a, const void* b) = 0;
+  virtual void Save(const void* value, KtStream& stream) = 0;
+  virtual void Load(void* value, KtStream& stream) = 0;
+  // Whether the value fits the condition `op` (the operator word of a
+  // property query) with argument `arg`. The base rule serves objects,
+  // lists and types without an order.
+  virtual bool FitsCondition(const void* value, unsigned short op, const CxAny& arg);
+  // Appends the value's sort terms; the base appends a copy of the value.
+  virtual void GenerateSortTerms(CxPropertyList<CxAny>& terms, const void* value,
+                                 unsigned char flag);
+  // Reserved; does nothing.
+  virtual void Hook() {}
+
+  const kbu::OUString& GetName() const { return aName; }
+  unsigned short GetKind() const { return nKind; }
+
+  // Allocates SizeOf() bytes (null for size 0), runs Init, then copies
+  // `source` into it when one is given.
+  void Create(const void* source, void*& value);
+  // Deinit on a non-null value, then frees it.
+  void Delete(void* value);
+  // OBX-PENDING: FillPropertyTypeInfo
+
+  // The list type "[]" + name of this element type, made on first request
+  // and owned by this type.
+  CxListTypeBase* GetListPropertyType();
+  // The optional type "?" + name of this element type, made on first request.
+  CxMaybeVoidTypeBase* GetMaybeVoidPropertyType();
+
+  // The registered type of exactly this name (case-sensitive); the former
+  // name "CxRecurrency" is found as "CxRecurrence". Null when none.
+  static CxPropertyType* FindPropertyType(const kbu::OUString& name);
+  // Resolves a name: a registered type (an object class is initialised
+  // first), or "[]" / "?" followed by a registered name. Null when none.
+  static CxPropertyType* GetPropertyType(const kbu::OUString& name);
+  // OBX-PENDING: GetPropertyType(Reflection*)
+  // Writes "versions.txt": every registered object class with its version.
+  static void DumpVersions();
+
+ private:
+  kbu::OUString aName;
+  unsigned short nKind;
+  std::atomic<CxListTypeBase*> pListType{nullptr};
+  std::atomic<CxMaybeVoidTypeBase*> pMaybeVoidType{nullptr};
+};
