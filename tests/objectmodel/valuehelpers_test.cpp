@@ -1,0 +1,134 @@
+// Durations, the date-time and duration texts, split strings and key/value
+// lists.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "objectmodel/datetimetext.h"
+#include "objectmodel/keyvaluelist.h"
+#include "objectmodel/splitustring.h"
+#include "objectmodel/storedformat.h"
+#include "support/values.h"
+#include "tools/memstream.h"
+
+using namespace cxtest;
+
+TEST(DateTimeText, WritesFifteenCharacters) {
+  const DateTime dt(Date(20010105), Time(7080955));
+  EXPECT_EQ(DateTime2String(dt), String("20010105T070809"));
+  EXPECT_EQ(Date2String(Date(51231)), String("00051231"));
+  EXPECT_EQ(Date2String(Date(123450101)), String("23450101"));  // last four year digits
+  EXPECT_EQ(Time2String(Time(-1020300)), String("010203"));      // absolute value
+  EXPECT_EQ(Time2String(Time(24000000)), String("240000"));
+}
+
+TEST(DateTimeText, ReadsWithoutValidating) {
+  const DateTime dt = String2DateTime(String("20010105T070809"));
+  EXPECT_EQ(dt.GetDate(), 20010105u);
+  EXPECT_EQ(dt.GetTime(), 7080900);
+  // Any separator; characters after the seconds are ignored.
+  EXPECT_EQ(String2DateTime(String("20010105x070809Z")).GetTime(), 7080900);
+  EXPECT_EQ(String2Date(String("20011345")).GetDate(), 20011345u);  // kept as it comes
+  EXPECT_EQ(String2Date(String("2001")).GetDate(), 20010000u);
+  EXPECT_EQ(String2Time(String("")).GetTime(), 0);
+}
+
+TEST(DurationText, SignAndAbsoluteSeconds) {
+  EXPECT_EQ(Duration2String(CxDuration(0)), String("-0"));
+  EXPECT_EQ(Duration2String(CxDuration(1)), String("+1"));
+  EXPECT_EQ(Duration2String(CxDuration(-90)), String("-90"));
+  EXPECT_EQ(Duration2String(CxDuration(std::numeric_limits<int32_t>::min())), String("-2147483648"));
+}
+
+TEST(Duration, BetweenDateTimesAndBack) {
+  const DateTime later(Date(20240301), Time(1000000));   // 1 March 01:00
+  const DateTime earlier(Date(20240228), Time(23000000));  // 28 February 23:00
+  const CxDuration back(later, earlier);
+  EXPECT_EQ(back.GetSeconds(), -(24 + 2) * 3600);
+  EXPECT_EQ(later + back, earlier);
+  EXPECT_EQ(earlier + CxDuration(earlier, later), later);
+  const DateTime newYear(Date(20250101), Time(0));
+  const DateTime oldYear(Date(20241231), Time(23595900));
+  EXPECT_EQ(CxDuration(oldYear, newYear).GetSeconds(), 1);
+  EXPECT_EQ(newYear + CxDuration(-1), oldYear);
+  EXPECT_EQ((CxDuration(5) + CxDuration(-7)).GetSeconds(), -2);
+  // Spans beyond 32 bits saturate.
+  const CxDuration huge(DateTime(Date(19000101)), DateTime(Date(21000101)));
+  EXPECT_EQ(huge.GetSeconds(), std::numeric_limits<int32_t>::max());
+  CxDuration sum(std::numeric_limits<int32_t>::max());
+  sum += CxDuration(1);
+  EXPECT_EQ(sum.GetSeconds(), std::numeric_limits<int32_t>::max());
+}
+
+TEST(Duration, StoredFormKeepsTheSign) {
+  struct Case {
+    int32_t seconds;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {0, {0, 0, 0, 0, 0}},
+      {-30, {0, 0xE2, 0xFF, 0xFF, 0xFF}},
+      {30, {1, 30, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    KtMemoryStream out;
+    CxSaveValue(out, CxDuration(c.seconds));
+    const auto* p = static_cast<const uint8_t*>(out.GetData());
+    EXPECT_EQ(std::vector<uint8_t>(p, p + out.GetSize()), c.bytes) << c.seconds;
+    KtMemoryStream in(c.bytes.data(), c.bytes.size(), ktstream::kRead);
+    CxDuration d;
+    CxLoadValue(in, d);
+    EXPECT_EQ(d.GetSeconds(), c.seconds);
+  }
+  // Flag 0 with a positive number reads as its negative.
+  const uint8_t flagged[] = {0, 30, 0, 0, 0};
+  KtMemoryStream in(flagged, sizeof flagged, ktstream::kRead);
+  CxDuration d;
+  CxLoadValue(in, d);
+  EXPECT_EQ(d.GetSeconds(), -30);
+}
+
+TEST(SplitUString, PartsAndJoining) {
+  const CxSplitUString s(U(" a , b"));
+  EXPECT_EQ(s.GetSplitCount(), 2);
+  EXPECT_EQ(s.GetPart(0), U("a"));
+  EXPECT_EQ(s.GetPart(1), U("b"));
+  EXPECT_TRUE(s.GetPart(2).isEmpty());
+  EXPECT_EQ(CxSplitUString().GetSplitCount(), 0);
+  EXPECT_EQ(CxSplitUString(U(",")).GetSplitCount(), 2);
+
+  CxSplitUString joined;
+  joined.AddPart(U("c"));
+  EXPECT_EQ(joined.GetText(), U("c"));
+  joined.AddPart(U("d"));
+  EXPECT_EQ(joined.GetText(), U("c, d"));
+  joined.AddPart(U("\xE6\x97\xA5"));
+  EXPECT_EQ(joined.GetPart(2), U("\xE6\x97\xA5"));
+}
+
+TEST(KeyValueList, InsertRemoveAndWalk) {
+  CxKeyValueList list(0, 4);
+  list.Insert({U("b"), U("2")}, 0);
+  list.Insert({U("c"), U("3")}, 100);
+  list.Insert({U("a"), U("1")}, 0);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.GetObject(0)->aKey, U("a"));
+  EXPECT_EQ(list.GetObject(2)->aKey, U("c"));
+  std::vector<kbu::OUString> seen;
+  list._ForEach(0, 3,
+                [](const CxKeyValue& kv, void* user) -> uint8_t {
+                  auto& v = *static_cast<std::vector<kbu::OUString>*>(user);
+                  v.push_back(kv.aKey);
+                  return v.size() < 2;
+                },
+                &seen);
+  EXPECT_EQ(seen.size(), 2u);
+  list.Remove(1, 5);
+  EXPECT_EQ(list.Count(), 1);
+  list.Remove(7);
+  EXPECT_EQ(list.GetObject(1), nullptr);
+  const CxKeyValue pairs[] = {{U("x"), U("y")}};
+  list.InitData(pairs, 1);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.GetObject(0)->aValue, U("y"));
+}
