@@ -77,6 +77,39 @@ const kbu::OUString& TextOf(CxPropertyType* type, const void* value) {
   return *static_cast<const kbu::OUString*>(value);
 }
 
+bool Contains(const String& v, const String& a) { return v.Search(a) != STRING_NOTFOUND; }
+bool Contains(const kbu::OUString& v, const kbu::OUString& a) { return v.indexOf(a) >= 0; }
+
+// Byte strings compare equal ignoring case by the locale; Unicode strings
+// when their upper-cased texts are equal.
+bool EqualsIgnoringCase(const International& intl, const String& v, const String& a) {
+  return intl.Compare(v, a, INTN_COMPARE_IGNORECASE) == COMPARE_EQUAL;
+}
+bool EqualsIgnoringCase(const International& intl, const kbu::OUString& v, const kbu::OUString& a) {
+  return intl.ToUpper(v) == intl.ToUpper(a);
+}
+
+// The comparison rules shared by both string families, for a text type S
+// (String or kbu::OUString).
+template <class S>
+bool CompareFits(const S& v, const S& a, unsigned short op) {
+  const International& intl = Locale();
+  const bool ignoreCase = (op & CxOpIgnoreCase) != 0;
+  const uint16_t flags = ignoreCase ? INTN_COMPARE_IGNORECASE : 0;
+  switch (op & CxOpOperationMask) {
+    case CxOpContains:
+      return Finish(op, ignoreCase ? Contains(intl.ToUpper(v), intl.ToUpper(a)) : Contains(v, a));
+    case CxOpGreaterEqual:
+      return Finish(op, intl.Compare(v, a, flags) != COMPARE_LESS);
+    case CxOpGreater:
+      return Finish(op, intl.Compare(v, a, flags) == COMPARE_GREATER);
+    case CxOpEqual:
+      return Finish(op, ignoreCase ? EqualsIgnoringCase(intl, v, a) : v == a);
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool CxStringConditionFitter::Fits(CxPropertyType* type, const void* value, unsigned short op, const CxAny& arg) {
@@ -84,34 +117,7 @@ bool CxStringConditionFitter::Fits(CxPropertyType* type, const void* value, unsi
   const String& v = *static_cast<const String*>(value);
   const String& a = *static_cast<const String*>(arg.GetValue());
   if (op & CxOpTextSearch) return SearchFits(v, a, op);
-  const International& intl = Locale();
-  const unsigned short operation = op & CxOpOperationMask;
-  if (!(op & CxOpIgnoreCase)) {
-    switch (operation) {
-      case CxOpContains:
-        return Finish(op, v.Search(a) != STRING_NOTFOUND);
-      case CxOpGreaterEqual:
-        return Finish(op, intl.Compare(v, a) != COMPARE_LESS);
-      case CxOpGreater:
-        return Finish(op, intl.Compare(v, a) == COMPARE_GREATER);
-      case CxOpEqual:
-        return Finish(op, v == a);
-      default:
-        return false;
-    }
-  }
-  switch (operation) {
-    case CxOpContains:
-      return Finish(op, intl.ToUpper(v).Search(intl.ToUpper(a)) != STRING_NOTFOUND);
-    case CxOpGreaterEqual:
-      return Finish(op, intl.Compare(v, a, INTN_COMPARE_IGNORECASE) != COMPARE_LESS);
-    case CxOpGreater:
-      return Finish(op, intl.Compare(v, a, INTN_COMPARE_IGNORECASE) == COMPARE_GREATER);
-    case CxOpEqual:
-      return Finish(op, intl.Compare(v, a, INTN_COMPARE_IGNORECASE) == COMPARE_EQUAL);
-    default:
-      return false;
-  }
+  return CompareFits(v, a, op);
 }
 
 bool CxUStringConditionFitter::Fits(CxPropertyType* type, const void* value, unsigned short op, const CxAny& arg) {
@@ -121,32 +127,5 @@ bool CxUStringConditionFitter::Fits(CxPropertyType* type, const void* value, uns
   if (op & CxOpTextSearch)
     return SearchFits(OUStringToString(v, KBU_TEXTENCODING_SYSTEM), OUStringToString(a, KBU_TEXTENCODING_SYSTEM),
                       op);
-  const International& intl = Locale();
-  const unsigned short operation = op & CxOpOperationMask;
-  if (!(op & CxOpIgnoreCase)) {
-    switch (operation) {
-      case CxOpContains:
-        return Finish(op, v.indexOf(a) >= 0);
-      case CxOpGreaterEqual:
-        return Finish(op, intl.Compare(v, a) != COMPARE_LESS);
-      case CxOpGreater:
-        return Finish(op, intl.Compare(v, a) == COMPARE_GREATER);
-      case CxOpEqual:
-        return Finish(op, v == a);
-      default:
-        return false;
-    }
-  }
-  switch (operation) {
-    case CxOpContains:
-      return Finish(op, intl.ToUpper(v).indexOf(intl.ToUpper(a)) >= 0);
-    case CxOpGreaterEqual:
-      return Finish(op, intl.Compare(v, a, INTN_COMPARE_IGNORECASE) != COMPARE_LESS);
-    case CxOpGreater:
-      return Finish(op, intl.Compare(v, a, INTN_COMPARE_IGNORECASE) == COMPARE_GREATER);
-    case CxOpEqual:
-      return Finish(op, intl.ToUpper(v) == intl.ToUpper(a));
-    default:
-      return false;
-  }
+  return CompareFits(v, a, op);
 }

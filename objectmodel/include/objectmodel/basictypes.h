@@ -96,59 +96,23 @@ CxPropertyType* CxSplitUString_GetPropertyType();
 CxPropertyType* DateTime_GetPropertyType();
 
 // Element types of typed lists of built-in values.
-template <>
-struct CxTypeOf<unsigned char> {
-  static CxPropertyType* Get() { return BOOL_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<short> {
-  static CxPropertyType* Get() { return INT16_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<unsigned short> {
-  static CxPropertyType* Get() { return UINT16_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<uint32_t> {
-  static CxPropertyType* Get() { return UINT32_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<int32_t> {
-  static CxPropertyType* Get() { return INT32_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<double> {
-  static CxPropertyType* Get() { return double_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<CxAny> {
-  static CxPropertyType* Get() { return CxAny_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<kbu::OUString> {
-  static CxPropertyType* Get() { return UString_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<Time> {
-  static CxPropertyType* Get() { return Time_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<Date> {
-  static CxPropertyType* Get() { return Date_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<DateTime> {
-  static CxPropertyType* Get() { return DateTime_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<String> {
-  static CxPropertyType* Get() { return String_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<CxDuration> {
-  static CxPropertyType* Get() { return CxDuration_GetPropertyType(); }
-};
-template <>
-struct CxTypeOf<CxSplitUString> {
-  static CxPropertyType* Get() { return CxSplitUString_GetPropertyType(); }
-};
+#define CX_BUILTIN_TYPE_OF(T, getter)                 \
+  template <>                                         \
+  struct CxTypeOf<T> {                                \
+    static CxPropertyType* Get() { return getter(); } \
+  };
+CX_BUILTIN_TYPE_OF(unsigned char, BOOL_GetPropertyType)
+CX_BUILTIN_TYPE_OF(short, INT16_GetPropertyType)
+CX_BUILTIN_TYPE_OF(unsigned short, UINT16_GetPropertyType)
+CX_BUILTIN_TYPE_OF(uint32_t, UINT32_GetPropertyType)
+CX_BUILTIN_TYPE_OF(int32_t, INT32_GetPropertyType)
+CX_BUILTIN_TYPE_OF(double, double_GetPropertyType)
+CX_BUILTIN_TYPE_OF(CxAny, CxAny_GetPropertyType)
+CX_BUILTIN_TYPE_OF(kbu::OUString, UString_GetPropertyType)
+CX_BUILTIN_TYPE_OF(Time, Time_GetPropertyType)
+CX_BUILTIN_TYPE_OF(Date, Date_GetPropertyType)
+CX_BUILTIN_TYPE_OF(DateTime, DateTime_GetPropertyType)
+CX_BUILTIN_TYPE_OF(String, String_GetPropertyType)
+CX_BUILTIN_TYPE_OF(CxDuration, CxDuration_GetPropertyType)
+CX_BUILTIN_TYPE_OF(CxSplitUString, CxSplitUString_GetPropertyType)
+#undef CX_BUILTIN_TYPE_OF
