@@ -6,9 +6,10 @@
 #include "objectmodel/cxany.h"
 #include "objectmodel/propertytype.h"
 #include "objectmodel/storedformat.h"
+#include "obx/typetraits.h"
 #include "tools/memstream.h"
 
-void CxAny::getContent(std::vector<unsigned char>& bytes) const {
+void CxAny::getContent(Sequence<unsigned char>& bytes) const {
   // One process-wide stream for this direction, under its own lock.
   static std::mutex* lock = new std::mutex;
   static KtMemoryStream* stream = new KtMemoryStream(512, 64);
@@ -20,16 +21,16 @@ void CxAny::getContent(std::vector<unsigned char>& bytes) const {
   const size_t n = static_cast<size_t>(stream->Tell());
   const auto* data = static_cast<const unsigned char*>(stream->GetData());
   if (!stream->good() || !data) {
-    bytes.clear();
+    bytes = Sequence<unsigned char>();
     return;
   }
-  bytes.assign(data, data + n);
+  bytes = Sequence<unsigned char>(data, static_cast<int32_t>(n));
 }
 
-void CxAny::setContent(const std::vector<unsigned char>& bytes) {
+void CxAny::setContent(const Sequence<unsigned char>& bytes) {
   void* value = Get();
   CxPropertyType* type = pBody->pType;
-  KtMemoryStream stream(bytes.data(), bytes.size(), ktstream::kRead);
+  KtMemoryStream stream(bytes.getConstArray(), static_cast<size_t>(bytes.getLength()), ktstream::kRead);
   stream.SetVersion(CxStreamVersionCurrent);
   type->Load(value, stream);
   if (!stream.good()) *this = CxAny(type);

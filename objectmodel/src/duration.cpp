@@ -29,3 +29,12 @@ DateTime operator+(const DateTime& dt, const CxDuration& d) {
   const Date base = dt.GetDatePart();
   return DateTime::MakeDateTimeFromSec(base, dt.GetSecFromDateTime(base) + d.GetSeconds());
 }
+
+Reflection* CxDuration_getReflection() {
+  static Reflection* const r =
+      obx::StructBuilder<CxDuration>("com.zor.brix.schedule.Duration")
+          .field<int32_t>("Seconds", [](const CxDuration& d) { return d.GetSeconds(); },
+                          [](CxDuration& d, const int32_t& s) { d.SetSeconds(s); })
+          .build();
+  return r;
+}

@@ -1,5 +1,8 @@
 #include "objectmodel/storedvalues.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "objectmodel/cxany.h"
 #include "objectmodel/duration.h"
 #include "objectmodel/listtypes.h"
@@ -7,6 +10,7 @@
 #include "objectmodel/splitustring.h"
 #include "objectmodel/storedformat.h"
 #include "objectmodel/utfstream.h"
+#include "obx/typetraits.h"
 #include "tools/datetime.h"
 #include "tools/stream.h"
 #include "tools/string.h"
@@ -154,30 +158,29 @@ void CxMaybeVoidTypeBase::Load(void* value, KtStream& stream) {
   if (element) pElementType->Load(element, stream);
 }
 
-void CxSaveValue(KtStream& s, const std::vector<unsigned char>& v) {
-  s << static_cast<int32_t>(v.size());
-  s.Write(v.data(), v.size());
+void CxSaveValue(KtStream& s, const Sequence<unsigned char>& v) {
+  s << static_cast<int32_t>(v.getLength());
+  if (v.getLength()) s.Write(v.getConstArray(), static_cast<size_t>(v.getLength()));
 }
 
-void CxLoadValue(KtStream& s, std::vector<unsigned char>& v) {
+void CxLoadValue(KtStream& s, Sequence<unsigned char>& v) {
   int32_t length = 0;
   s >> length;
-  v.clear();
+  v.realloc(0);
   if (!s.good()) return;
   if (length < 0) {
     CxSetStreamCorrupt(s);
     return;
   }
   // In pieces, so that a corrupt length cannot ask for more than the data.
+  std::vector<uint8_t> bytes;
   uint8_t piece[4096];
   for (size_t left = static_cast<size_t>(length); left;) {
     const size_t want = std::min(left, sizeof piece);
     const size_t got = s.Read(piece, want);
-    v.insert(v.end(), piece, piece + got);
-    if (got < want) {
-      s.SetError(ktlb::kErrEndOfData);
-      return;
-    }
+    bytes.insert(bytes.end(), piece, piece + got);
+    if (got < want) return;
     left -= got;
   }
+  v = Sequence<unsigned char>(bytes.data(), static_cast<int32_t>(bytes.size()));
 }

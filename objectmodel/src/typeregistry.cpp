@@ -1,15 +1,18 @@
 #include "typeregistry.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace cxreg {
 namespace {
 
 struct Registry {
-  std::shared_mutex aLock;  // guards aTypes
+  std::shared_mutex aLock;  // guards both members
   std::unordered_map<kbu::OUString, CxPropertyType*> aTypes;
+  std::vector<CxPropertyType*> aOrder;  // the registered types, oldest first
   Registry() { aTypes.reserve(100); }
 };
 
@@ -25,14 +28,16 @@ Registry& TheRegistry() {
 void Register(CxPropertyType* type) {
   Registry& r = TheRegistry();
   std::unique_lock lock(r.aLock);
-  r.aTypes.emplace(type->GetName(), type);
+  if (r.aTypes.emplace(type->GetName(), type).second) r.aOrder.push_back(type);
 }
 
 void Unregister(CxPropertyType* type) {
   Registry& r = TheRegistry();
   std::unique_lock lock(r.aLock);
   auto it = r.aTypes.find(type->GetName());
-  if (it != r.aTypes.end() && it->second == type) r.aTypes.erase(it);
+  if (it == r.aTypes.end() || it->second != type) return;
+  r.aTypes.erase(it);
+  r.aOrder.erase(std::find(r.aOrder.begin(), r.aOrder.end(), type));
 }
 
 CxPropertyType* Find(const kbu::OUString& name) {
@@ -45,7 +50,7 @@ CxPropertyType* Find(const kbu::OUString& name) {
 void ForEach(void (*visit)(CxPropertyType*, void*), void* ctx) {
   Registry& r = TheRegistry();
   std::shared_lock lock(r.aLock);
-  for (auto& [name, type] : r.aTypes) visit(type, ctx);
+  for (CxPropertyType* type : r.aOrder) visit(type, ctx);
 }
 
 }  // namespace cxreg

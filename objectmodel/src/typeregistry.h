@@ -6,6 +6,8 @@
 // register or unregister types from inside its visitor.
 #pragma once
 
+#include <type_traits>
+
 #include "objectmodel/propertytype.h"
 
 namespace cxreg {
@@ -16,7 +18,8 @@ void Register(CxPropertyType* type);
 void Unregister(CxPropertyType* type);
 // The type registered under exactly `name`, or null.
 CxPropertyType* Find(const kbu::OUString& name);
-// Calls visit(type, ctx) for every registered type in registry order.
+// Calls visit(type, ctx) for every registered type, oldest registration
+// first.
 void ForEach(void (*visit)(CxPropertyType*, void*), void* ctx);
 
 template <class F>

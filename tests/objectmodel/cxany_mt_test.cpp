@@ -72,7 +72,7 @@ TEST(CxAnyThreads, VoidValuesAreSharedByAllThreads) {
 TEST(CxAnyThreads, ByteFormsFromManyThreads) {
   RunThreads([](int t) {
     for (int i = 0; i < 300; ++i) {
-      std::vector<unsigned char> bytes;
+      Sequence<unsigned char> bytes;
       const CxAny v = I32(t * 1000 + i);
       v.getContent(bytes);
       CxAny back = I32(0);

@@ -117,9 +117,9 @@ TEST(CxAny, SetTypeKeepsTheValueForTheSameTypeAndResetsForAnother) {
 }
 
 TEST(CxAny, ByteFormIsTheStoredFormWithoutTheTypeName) {
-  std::vector<unsigned char> bytes;
+  Sequence<unsigned char> bytes;
   US("Uid").getContent(bytes);
-  EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0x03, 'U', 'i', 'd'}));
+  EXPECT_EQ(bytes, (Sequence<unsigned char>{0x00, 0x03, 'U', 'i', 'd'}));
 
   CxAny back;
   back.setType(U("UString"));
@@ -128,7 +128,7 @@ TEST(CxAny, ByteFormIsTheStoredFormWithoutTheTypeName) {
 
   // Bytes that end early give the type's default value.
   CxAny cut = US("something");
-  cut.setContent({0x00, 0x09, 'a'});
+  cut.setContent(Sequence<unsigned char>{0x00, 0x09, 'a'});
   EXPECT_EQ(cut.GetType(), UString_GetPropertyType());
   EXPECT_TRUE(As<kbu::OUString>(cut).isEmpty());
 

@@ -15,9 +15,41 @@
 #include "objectmodel/propertytype.h"
 #include "objectmodel/storedvalues.h"
 
-// OBX-PENDING: the value of "CxByteSequence" becomes Sequence<unsigned char>.
-#include <vector>
-using CxByteSequence = std::vector<unsigned char>;
+#include "obx/datetime.h"
+#include "obx/sequence.h"
+#include "obx/typetraits.h"
+#include "objectmodel/duration.h"
+
+// The value of "CxByteSequence".
+using CxByteSequence = Sequence<unsigned char>;
+
+// The component-model type of a built-in value: T's own reflection, except
+// that unsigned 16- and 32-bit numbers travel as the signed types of their
+// width and byte strings have none.
+template <class T>
+struct CxReflectionOf {
+  static Reflection* Get() { return obx::TypeTraits<T>::reflection(); }
+};
+template <>
+struct CxReflectionOf<unsigned short> {
+  static Reflection* Get() { return INT16_getReflection(); }
+};
+template <>
+struct CxReflectionOf<uint32_t> {
+  static Reflection* Get() { return INT32_getReflection(); }
+};
+template <>
+struct CxReflectionOf<String> {
+  static Reflection* Get() { return nullptr; }
+};
+template <>
+struct CxReflectionOf<CxAny> {
+  static Reflection* Get() { return Any_getReflection(); }
+};
+template <>
+struct CxReflectionOf<CxSplitUString> {
+  static Reflection* Get() { return OUString_getReflection(); }
+};
 
 // "CxVoid": the type of the empty value; size 0, every value equal.
 class CxVoidPropertyType : public CxPropertyType {
@@ -44,6 +76,8 @@ class CxBasicType : public CxPropertyType {
  public:
   explicit CxBasicType(const kbu::OUString& name) : CxPropertyType(name, KindSimple) {}
 
+  Reflection* GetReflection(Conversion) override { return CxReflectionOf<T>::Get(); }
+
   void Init(void* value) override { new (value) T(); }
   void Deinit(void*) override {}
   void Copy(const void* source, void* dest) override { std::memcpy(dest, source, sizeof(T)); }
@@ -64,6 +98,8 @@ template <class T, class F>
 class CxCTorType : public CxPropertyType {
  public:
   explicit CxCTorType(const kbu::OUString& name) : CxPropertyType(name, KindSimple) {}
+
+  Reflection* GetReflection(Conversion) override { return CxReflectionOf<T>::Get(); }
 
   void Init(void* value) override { new (value) T(); }
   void Deinit(void* value) override { static_cast<T*>(value)->~T(); }

@@ -17,13 +17,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
-
 #include "kbu/oustring.h"
+#include "obx/any.h"
 #include "pyx/interlocked.h"
 
 class CxPropertyType;
 class KtStream;
+template <class T>
+class Sequence;
 
 class CxAny {
  public:
@@ -66,9 +67,13 @@ class CxAny {
   // Loads the value of the current type from its byte form (the type's stored
   // form, stream version 5690). Bytes that end early or do not fit the type
   // leave the type's default value.
-  void setContent(const std::vector<unsigned char>& bytes);
+  void setContent(const Sequence<unsigned char>& bytes);
   // The value's byte form.
-  void getContent(std::vector<unsigned char>& bytes) const;
+  void getContent(Sequence<unsigned char>& bytes) const;
+
+  // The type's ConvertToObxAny of the value, conversion 0, no data
+  // environment.
+  ObxAny MakeObxAny() const;
 
   // Same type (identity) and equal by that type's Equals.
   bool operator==(const CxAny& other) const;
@@ -95,6 +100,12 @@ class CxAny {
 
   Body* pBody;
 };
+
+// The incoming value converted by the registered type of its reflection
+// (conversion 0); the void value when no type has that reflection.
+CxAny MakeObxAny(const ObxAny& any);
+// The reflection of one-byte truth values (BOOL).
+Reflection* GetReflection(unsigned char*);
 
 // Stream form: the type's name as a stored string, then the value in its
 // type's stored form.

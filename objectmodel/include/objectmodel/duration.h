@@ -4,11 +4,13 @@
 // Results that do not fit 32 bits saturate at the ends of the range rather
 // than wrapping.
 //
-// A CxDuration is a plain value.
+// A CxDuration is a plain value; its component-model type is a structure of
+// its own (below).
 #pragma once
 
 #include <cstdint>
 
+#include "obx/declare.h"
 #include "tools/datetime.h"
 
 class CxDuration {
@@ -29,6 +31,10 @@ class CxDuration {
  private:
   int32_t nSeconds = 0;
 };
+
+// The component-model structure "com.zor.brix.schedule.Duration" {"Seconds"
+// INT32}, whose value memory is a CxDuration.
+OBX_DECLARE_TYPE(CxDuration)
 
 CxDuration operator+(const CxDuration& a, const CxDuration& b);
 // `dt` moved by `d`, across day, month and year boundaries; hundredths of

@@ -21,6 +21,18 @@ class CxListTypeBase : public CxPropertyType {
 
   CxPropertyType* GetElementType() const { return pElementType; }
 
+  // Lists of objects (element kind 1 or 4) under conversion 0: an index
+  // container (XIndexFactoryContainer); every other list: a sequence of the
+  // element type's reflection (null when the element type has none).
+  Reflection* GetReflection(Conversion conversion) override;
+  // The property-set list component for lists of objects under conversion 0
+  // (void without the property-set hook); otherwise a sequence of the
+  // converted entries.
+  ObxAny ConvertToObxAny(const void* value, Conversion conversion, const CxDataEnvironment* env) override;
+  // From an index container (lists of objects under conversion 0; anything
+  // else is refused with IllegalArgumentException) or a sequence; an entry
+  // that does not convert becomes a default entry.
+  CxAny ConvertFromObxAny(const ObxAny& any, Conversion conversion) override;
   void Init(void* value) override;
   void Deinit(void* value) override;
   void Copy(const void* source, void* dest) override;
@@ -56,6 +68,13 @@ class CxMaybeVoidTypeBase : public CxPropertyType {
 
   // A void value gives an absent value, a value of the element type a
   // present one holding a copy; anything else is returned unchanged.
+  // The element type's reflection.
+  Reflection* GetReflection(Conversion conversion) override;
+  // Absent: the void value; present: the element's conversion.
+  ObxAny ConvertToObxAny(const void* value, Conversion conversion, const CxDataEnvironment* env) override;
+  // A void value gives an absent value; otherwise the element type converts
+  // it and a result of the element type becomes the element.
+  CxAny ConvertFromObxAny(const ObxAny& any, Conversion conversion) override;
   CxAny ConvertFromCxAny(const CxAny& any) override;
   void Init(void* value) override;
   void Deinit(void* value) override;

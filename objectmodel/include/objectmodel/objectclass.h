@@ -86,7 +86,17 @@ class CxObjectClassBase : public CxPropertyType {
   // (ReleaseDefaults), while their value operations still work.
   ~CxObjectClassBase() override;
 
-  // OBX-PENDING: GetReflection, ConvertToObxAny, ConvertFromObxAny
+  // XPropertySet for conversion 0, a sequence of PropertyValue otherwise.
+  Reflection* GetReflection(Conversion conversion) override;
+  // Conversion 0: the property-set component of the data environment that
+  // stands for the instance (void without the property-set hook); 1: one
+  // named value per accessor at its index, each converted with conversion 1.
+  ObxAny ConvertToObxAny(const void* value, Conversion conversion, const CxDataEnvironment* env) override;
+  // Conversion 1: a new default instance with every named value of that name
+  // set (values that do not convert are ignored); conversion 0: a copy of the
+  // object behind one of the system's own property-set components when it is
+  // of exactly this class; anything else: the void value.
+  CxAny ConvertFromObxAny(const ObxAny& any, Conversion conversion) override;
   // Property by property, last accessor first.
   bool Equals(const void* a, const void* b) override;
   // The instance's full stored form (stream version 5690 for the write).
@@ -114,6 +124,9 @@ class CxObjectClassBase : public CxPropertyType {
   // An instance holding the class's default values, made on the first call.
   const CxObject& GetDefaults();
 
+  // The component model's description of accessor `index`: its type's
+  // (FillPropertyTypeInfo), its name and the index as handle.
+  void GetProperty(unsigned short index, Property& p, Conversion conversion);
   // Appends one name per accessor, last accessor first; handles stay 65535.
   void GetPropertyNames(CxPropertyNameList& names) const;
   // Gives every untranslated entry (handle 65535) the index of its name.

@@ -26,8 +26,10 @@
 #include <cstdint>
 
 #include "kbu/oustring.h"
+#include "obx/any.h"
 
 class KtStream;
+struct Property;
 class CxAny;
 class CxDataEnvironment;
 class CxListTypeBase;
@@ -62,7 +64,18 @@ class CxPropertyType {
   // list and optional types.
   virtual ~CxPropertyType();
 
-  // OBX-PENDING: GetReflection, ConvertToObxAny, ConvertFromObxAny
+  // The component-model type of the values; null when none.
+  virtual Reflection* GetReflection(Conversion conversion);
+  // A null value, or a type without reflection, gives the void ObxAny;
+  // otherwise the value under GetReflection(conversion). `env` is handed on to
+  // the property-set components that stand for objects (not owned, may be
+  // null).
+  virtual ObxAny ConvertToObxAny(const void* value, Conversion conversion, const CxDataEnvironment* env);
+  // The incoming value converted to GetReflection(conversion), held by a
+  // CxAny of this type; the void value when it does not convert.
+  // Component-model exceptions other than IllegalArgumentException pass to
+  // the caller.
+  virtual CxAny ConvertFromObxAny(const ObxAny& any, Conversion conversion);
   // A value of an optional type gives its element (void when absent); any
   // other value is returned unchanged. Types never convert between value
   // types here: callers compare the result's type with the one they need.
@@ -92,7 +105,10 @@ class CxPropertyType {
   void Create(const void* source, void*& value);
   // Deinit on a non-null value, then frees it.
   void Delete(void* value);
-  // OBX-PENDING: FillPropertyTypeInfo
+  // The component model's description of a property of this type: handle
+  // -1, attributes 2 (plus 1 for an optional type, whose element type then
+  // gives the rest), the class description of GetReflection(conversion).
+  void FillPropertyTypeInfo(Property& info, Conversion conversion);
 
   // The list type "[]" + name of this element type, made on first request
   // and owned by this type.
@@ -106,7 +122,12 @@ class CxPropertyType {
   // Resolves a name: a registered type (an object class is initialised
   // first), or "[]" / "?" followed by a registered name. Null when none.
   static CxPropertyType* GetPropertyType(const kbu::OUString& name);
-  // OBX-PENDING: GetPropertyType(Reflection*)
+  // The type whose values the component model describes with `reflection`,
+  // list levels ("[]" in its name) included; never an optional type. Where
+  // several types share a reflection, the 16- and 32-bit integers give
+  // "INT16" and "INT32", strings "UString", and otherwise the first type
+  // registered. Null when none.
+  static CxPropertyType* GetPropertyType(Reflection* reflection);
   // Writes "versions.txt": every registered object class with its version.
   static void DumpVersions();
 

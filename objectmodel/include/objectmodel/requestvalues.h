@@ -19,6 +19,7 @@
 #include "objectmodel/cxlist.h"
 #include "objectmodel/listtypes.h"
 #include "objectmodel/objectclass.h"
+#include "obx/beans.h"
 
 // A property name with the accessor index it was translated to.
 class CxPropertyName : public CxObject {
@@ -82,6 +83,9 @@ class CxPropertyValueList : public CxMappedPropertyList<CxPropertyValue> {
   // Resets every handle to CxNoPosition (before the list is applied to an
   // object of another class).
   void ClearPositions() const;
+  // One named value per entry, in order: name, handle -1 and the value
+  // converted with conversion 1.
+  Sequence<PropertyValue> GetPropertyValues() const;
 };
 
 // A whole query: flags, conditions and a term.

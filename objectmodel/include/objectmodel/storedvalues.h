@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 class KtStream;
 class CxAny;
@@ -21,6 +20,8 @@ class Date;
 class Time;
 class DateTime;
 class String;
+template <class T>
+class Sequence;
 namespace kbu {
 class OUString;
 }
@@ -39,7 +40,7 @@ void CxSaveValue(KtStream& s, const CxDuration& v);
 void CxSaveValue(KtStream& s, const CxAny& v);
 void CxSaveValue(KtStream& s, const kbu::OUString& v);
 void CxSaveValue(KtStream& s, const CxSplitUString& v);
-void CxSaveValue(KtStream& s, const std::vector<unsigned char>& v);
+void CxSaveValue(KtStream& s, const Sequence<unsigned char>& v);
 
 void CxLoadValue(KtStream& s, unsigned char& v);
 void CxLoadValue(KtStream& s, short& v);
@@ -55,4 +56,4 @@ void CxLoadValue(KtStream& s, CxDuration& v);
 void CxLoadValue(KtStream& s, CxAny& v);
 void CxLoadValue(KtStream& s, kbu::OUString& v);
 void CxLoadValue(KtStream& s, CxSplitUString& v);
-void CxLoadValue(KtStream& s, std::vector<unsigned char>& v);
+void CxLoadValue(KtStream& s, Sequence<unsigned char>& v);
