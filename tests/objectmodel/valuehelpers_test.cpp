@@ -7,8 +7,12 @@
 
 #include "objectmodel/datetimetext.h"
 #include "objectmodel/keyvaluelist.h"
+#include "objectmodel/params.h"
+#include "objectmodel/refmutex.h"
+#include "objectmodel/resid.h"
 #include "objectmodel/splitustring.h"
 #include "objectmodel/storedformat.h"
+#include "objectmodel/wrappercode.h"
 #include "support/values.h"
 #include "tools/memstream.h"
 
@@ -131,4 +135,70 @@ TEST(KeyValueList, InsertRemoveAndWalk) {
   list.InitData(pairs, 1);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.GetObject(0)->aValue, U("y"));
+}
+
+TEST(Params, ParametersInOrderAndTheLastKeyWins) {
+  CxParams p(U("http://host/path?b=2&a=1"));
+  EXPECT_EQ(p.GetBase(), U("http://host/path"));
+  ASSERT_EQ(p.GetPairs().Count(), 2);
+  EXPECT_EQ(p.GetPairs().GetObject(0)->aKey, U("b"));
+  EXPECT_EQ(p.GetPairs().GetObject(1)->aValue, U("1"));
+  EXPECT_EQ(p.GetValue(U("a"), U("none")), U("1"));
+  EXPECT_EQ(p.GetValue(U("c"), U("none")), U("none"));
+  EXPECT_EQ(p.GetPos(U("c")), 65535);
+
+  p.SetValue(U("b"), U("two"));
+  p.SetValue(U("c"), U("x y&z"));
+  EXPECT_EQ(p.GetPairs().Count(), 3);
+  EXPECT_EQ(p.GetURL(), U("http://host/path?b=two&a=1&c=x%20y%26z"));
+
+  CxParams again(p.GetURL());
+  EXPECT_EQ(again.GetValue(U("c"), U("")), U("x y&z"));
+
+  CxParams dup(U("http://h/?k=1&k=2&v=a=b"));
+  EXPECT_EQ(dup.GetValue(U("k"), U("")), U("2"));
+  EXPECT_EQ(dup.GetPos(U("k")), 1);
+  EXPECT_EQ(dup.GetValue(U("v"), U("")), U("a"));  // the text between the first and second "="
+
+  CxParams none(U("http://h/p"));
+  EXPECT_EQ(none.GetPairs().Count(), 0);
+  EXPECT_EQ(none.GetURL(), U("http://h/p"));
+  CxParams text(U("\xC3\xA9t\xC3\xA9://?"));
+  EXPECT_EQ(text.GetPairs().Count(), 0);
+}
+
+TEST(ResourceIds, TextsOfTheModuleResourceFile) {
+  EXPECT_EQ(CxResId(1203).GetResMgr(), CxResId::GetResManager());
+  CxResId::InitResMgr();
+  ResMgr* mgr = CxResId::GetResManager();
+  ASSERT_NE(mgr, nullptr);
+  CxResId::InitResMgr();
+  EXPECT_EQ(CxResId::GetResManager(), mgr);
+  const CxResId id(1203);
+  EXPECT_EQ(id.GetResMgr(), mgr);
+  EXPECT_EQ(id.GetRT(), RSC_STRING);
+  EXPECT_EQ(String(id), String("Reminder"));
+}
+
+TEST(RefMutex, SharedByReferenceAndOwnedWhenAsked) {
+  pyx::ORef<CxRefMutex> shared(new CxRefMutex(new pyx::OMutex));
+  pyx::ORef<CxRefMutex> second = shared;
+  {
+    pyx::OGuard guard(shared->GetMutex());
+    EXPECT_TRUE(second->GetMutex()->tryToAcquire());  // recursive in this thread
+    second->GetMutex()->release();
+  }
+  pyx::OMutex own;
+  pyx::ORef<CxRefMutex> borrowed(new CxRefMutex(&own, false));
+  borrowed.clear();
+  EXPECT_TRUE(own.tryToAcquire());
+  own.release();
+}
+
+TEST(WrapperCode, MissingModuleIsToleratedAndRetried) {
+  CxLoadWrapperCode();  // none configured
+  CxSetWrapperCodeFileName(U("/nonexistent/cxwrapper.so"));
+  CxLoadWrapperCode();
+  CxLoadWrapperCode();
+  CxSetWrapperCodeFileName(kbu::OUString());
 }
