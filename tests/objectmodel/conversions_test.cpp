@@ -197,11 +197,13 @@ TEST(Conversions, ListsOfObjectsFromNamedValuesKeepFailedEntriesAsDefaults) {
   // rows[1] stays empty: it converts to a default object.
   CxPropertyType* type = CxSortInfo::StaticGetClass().GetListPropertyType();
   const CxAny list = type->ConvertFromObxAny(ObxAny::make(rows), C1);
-  const auto& entries = static_cast<const CxPropertyList<CxSortInfo>&>(As<CxList>(list));
+  const CxList& entries = As<CxList>(list);
   ASSERT_EQ(entries.Count(), 2);
-  EXPECT_EQ(entries.GetObject(0)->aPropertyName, U("first"));
-  EXPECT_TRUE(entries.GetObject(1)->aPropertyName.isEmpty());
-  EXPECT_EQ(entries.GetObject(1)->bAscending, 1);
+  const auto* first = static_cast<const CxSortInfo*>(entries.GetObject_void(0));
+  const auto* second = static_cast<const CxSortInfo*>(entries.GetObject_void(1));
+  EXPECT_EQ(first->aPropertyName, U("first"));
+  EXPECT_TRUE(second->aPropertyName.isEmpty());
+  EXPECT_EQ(second->bAscending, 1);
 }
 
 TEST(Conversions, PropertySetsThroughTheHook) {
