@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "objectmodel/basictypes.h"
 #include "objectmodel/listtypes.h"
 #include "objectmodel/requestvalues.h"
@@ -169,4 +173,19 @@ TEST(PropertyTypes, SortTerms) {
   INT32_GetPropertyType()->GenerateSortTerms(terms, &n, 0);
   ASSERT_EQ(terms.Count(), 1);
   EXPECT_EQ(*terms.GetObject(0), I32(7));
+}
+
+TEST(PropertyTypes, DumpVersionsListsEveryClass) {
+  const std::string dir = std::string(CX_BINARY_DIR) + "/objectmodel_dumpversions";
+  std::filesystem::create_directories(dir);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  CxPropertyType::DumpVersions();
+  std::ifstream in("versions.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::current_path(previous);
+  EXPECT_NE(text.find("CxCursorDescriptor: 2\r\n"), std::string::npos);
+  EXPECT_NE(text.find("CxPropertySetQuery: 1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("CxSortInfo: 0\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("UString"), std::string::npos);
 }

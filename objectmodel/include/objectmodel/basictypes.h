@@ -70,17 +70,15 @@ class CxVoidPropertyType : public CxPropertyType {
   CxVoidPropertyType();
 };
 
-// A plain number: Init zeroes it, Copy copies the bits, Equals compares with ==.
+// What the two value templates share: the value is a T of the built-in
+// reflection and stored form of T, compared with T's ==, matched by the
+// condition fitter F.
 template <class T, class F>
-class CxBasicType : public CxPropertyType {
+class CxValueType : public CxPropertyType {
  public:
-  explicit CxBasicType(const kbu::OUString& name) : CxPropertyType(name, KindSimple) {}
+  explicit CxValueType(const kbu::OUString& name) : CxPropertyType(name, KindSimple) {}
 
   Reflection* GetReflection(Conversion) override { return CxReflectionOf<T>::Get(); }
-
-  void Init(void* value) override { new (value) T(); }
-  void Deinit(void*) override {}
-  void Copy(const void* source, void* dest) override { std::memcpy(dest, source, sizeof(T)); }
   uint32_t SizeOf() override { return sizeof(T); }
   bool Equals(const void* a, const void* b) override {
     return *static_cast<const T*>(a) == *static_cast<const T*>(b);
@@ -92,27 +90,27 @@ class CxBasicType : public CxPropertyType {
   }
 };
 
-// A value with constructor and destructor: Init constructs it in place,
-// Deinit destroys it, Copy assigns, Equals compares with T's ==.
+// A plain number: Init zeroes it, Copy copies the bits.
 template <class T, class F>
-class CxCTorType : public CxPropertyType {
+class CxBasicType : public CxValueType<T, F> {
  public:
-  explicit CxCTorType(const kbu::OUString& name) : CxPropertyType(name, KindSimple) {}
+  explicit CxBasicType(const kbu::OUString& name) : CxValueType<T, F>(name) {}
 
-  Reflection* GetReflection(Conversion) override { return CxReflectionOf<T>::Get(); }
+  void Init(void* value) override { new (value) T(); }
+  void Deinit(void*) override {}
+  void Copy(const void* source, void* dest) override { std::memcpy(dest, source, sizeof(T)); }
+};
+
+// A value with constructor and destructor: Init constructs it in place,
+// Deinit destroys it, Copy assigns.
+template <class T, class F>
+class CxCTorType : public CxValueType<T, F> {
+ public:
+  explicit CxCTorType(const kbu::OUString& name) : CxValueType<T, F>(name) {}
 
   void Init(void* value) override { new (value) T(); }
   void Deinit(void* value) override { static_cast<T*>(value)->~T(); }
   void Copy(const void* source, void* dest) override { *static_cast<T*>(dest) = *static_cast<const T*>(source); }
-  uint32_t SizeOf() override { return sizeof(T); }
-  bool Equals(const void* a, const void* b) override {
-    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
-  }
-  void Save(const void* value, KtStream& stream) override { CxSaveValue(stream, *static_cast<const T*>(value)); }
-  void Load(void* value, KtStream& stream) override { CxLoadValue(stream, *static_cast<T*>(value)); }
-  bool FitsCondition(const void* value, unsigned short op, const CxAny& arg) override {
-    return F::Fits(this, value, op, arg);
-  }
 };
 
 CxPropertyType* BOOL_GetPropertyType();
