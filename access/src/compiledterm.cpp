@@ -1,0 +1,3 @@
+#include "access/compiledterm.h"
+
+CxAny CxCompiledTerm::Evaluate() const { return pEvaluator ? pEvaluator->Evaluate(aArguments) : aValue; }
