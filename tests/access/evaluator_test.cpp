@@ -46,15 +46,18 @@ Outcome CompileAndRun(CxEvaluator& evaluator, const CxQueryTerm& term, CxAny* re
 // A list of sort keys (objects of class CxSortInfo) with these names.
 CxAny SortKeys(std::initializer_list<const char*> names) {
   CxAny list(CxSortInfo::StaticGetClass().GetListPropertyType());
-  auto& keys = *static_cast<CxPropertyList<CxSortInfo>*>(list.Get());
-  for (const char* name : names) keys.Append()->aPropertyName = U(name);
+  CxList& keys = *static_cast<CxList*>(list.Get());  // a list value is a plain CxList
+  for (const char* name : names) static_cast<CxSortInfo*>(keys.CreateObject_void(keys.Count()))->aPropertyName = U(name);
   return list;
 }
 
 CxAny UStrings(std::initializer_list<const char*> texts) {
   CxAny list(UString_GetPropertyType()->GetListPropertyType());
-  auto& entries = *static_cast<CxPropertyList<kbu::OUString>*>(list.Get());
-  for (const char* text : texts) entries.Append(U(text));
+  CxList& entries = *static_cast<CxList*>(list.Get());
+  for (const char* text : texts) {
+    const kbu::OUString entry = U(text);
+    entries.CreateObject_void(entries.Count(), &entry);
+  }
   return list;
 }
 
