@@ -46,6 +46,17 @@ bool FloorValid(const Date& d, Date& out) {
   return true;
 }
 
+bool BoundKey(const DateTime& dt, bool upper, Key& out) {
+  if (dt.IsValid()) {
+    out = Key{dt.GetDayNumber(), dt.GetTime()};
+    return true;
+  }
+  Date d;
+  if (!(upper ? FloorValid(dt, d) : CeilValid(dt, d))) return false;
+  out = Key{d.GetDayNumber(), upper ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min()};
+  return true;
+}
+
 DateTime AddSeconds(const DateTime& dt, int64_t seconds) {
   const Time& t = dt.GetTimePart();
   if (dt.IsValid() && t.GetTime() >= 0) {

@@ -29,31 +29,12 @@ inline const int64_t kMaxDay = Date(31, 12, 9999).GetDayNumber();
 bool CeilValid(const Date& d, Date& out);
 bool FloorValid(const Date& d, Date& out);
 
-// The key of a window start: a value with an invalid date becomes the first
-// instant of the next valid date. False when no valid date follows.
-inline bool LowerKey(const DateTime& dt, Key& out) {
-  if (dt.IsValid()) {
-    out = Key{dt.GetDayNumber(), dt.GetTime()};
-    return true;
-  }
-  Date d;
-  if (!CeilValid(dt, d)) return false;
-  out = Key{d.GetDayNumber(), std::numeric_limits<int32_t>::min()};
-  return true;
-}
-
-// The key of a window end: a value with an invalid date becomes the last
-// instant of the preceding valid date. False when no valid date precedes.
-inline bool UpperKey(const DateTime& dt, Key& out) {
-  if (dt.IsValid()) {
-    out = Key{dt.GetDayNumber(), dt.GetTime()};
-    return true;
-  }
-  Date d;
-  if (!FloorValid(dt, d)) return false;
-  out = Key{d.GetDayNumber(), std::numeric_limits<int32_t>::max()};
-  return true;
-}
+// The key of a window bound. A value with an invalid date becomes, as a
+// start (upper false), the first instant of the next valid date, and as an
+// end the last instant of the preceding one; false when there is none.
+bool BoundKey(const DateTime& dt, bool upper, Key& out);
+inline bool LowerKey(const DateTime& dt, Key& out) { return BoundKey(dt, false, out); }
+inline bool UpperKey(const DateTime& dt, Key& out) { return BoundKey(dt, true, out); }
 
 // `dt` moved by `seconds`, carrying into the date; hundredths are dropped.
 DateTime AddSeconds(const DateTime& dt, int64_t seconds);
