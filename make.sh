@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for setting up, building, running and testing.
-#   ./make.sh run    build the programs and run the server host on a default store
+#   ./make.sh run    build the programs and run cxtool (without arguments:
+#                    tzconvert on the time-zone sources in ../shared/testdata/tz)
 #   ./make.sh test   build and run every test (plain, ASan+UBSan, TSan, fuzz smoke)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -48,7 +49,17 @@ case "${1:-}" in
     install_missing
     cmake --workflow --preset release
     shift
-    exec build/release/tools/cxtool "${@:-serve}"
+    if (($#)); then
+      exec build/release/tools/cxtool "$@"
+    fi
+    # Until the server host program exists: convert the time-zone database
+    # sources into the system's time-zone text.
+    tz=../shared/testdata/tz
+    sources=()
+    for f in africa antarctica asia australasia europe northamerica southamerica etcetera backward; do
+      if [[ -f $tz/$f ]]; then sources+=("$tz/$f"); fi
+    done
+    exec build/release/tools/cxtool tzconvert "${sources[@]}"
     ;;
   test)
     install_missing
