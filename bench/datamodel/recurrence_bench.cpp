@@ -13,7 +13,11 @@
 // Cases: daily, weekly (Monday, Wednesday, Friday), monthly (day 3) and
 // yearly (3 June) rules over windows of one week, one year and ten years
 // from 2026, for series that started in December 2025 and in year 1; the
-// cost must not depend on the series' age.
+// cost must not depend on the series' age. BM_Expand runs the prepared rule
+// into a vector; BM_ExpandRecord runs a stored CxRecurrence into a record's
+// list, as the queries do. BM_Zone converts through a zone of plain periods,
+// BM_ZoneRecord through a CxTimeZone record (Central European Time: two
+// periods with yearly rules from year 1) at instants spread over 1970-2037.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,10 +25,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../tests/datamodel/support/dateutil_oracle.h"
+#include "datamodel/recurrence.h"
 #include "datamodel/recurrencepattern.h"
+#include "datamodel/timezone.h"
 #include "datamodel/zoneperiods.h"
 
 namespace {
@@ -136,12 +143,50 @@ void Expand(benchmark::State& state, const Case& c, double theirs) {
   Compare(state, produced, seconds, theirs);
 }
 
-void Convert(benchmark::State& state, bool fromUtc, double theirs) {
-  const CxZoneRules zone = CentralEurope();
+// The same expansion through a stored rule into a record's list (one heap
+// entry per occurrence), as the queries run it.
+void ExpandRecord(benchmark::State& state, const Case& c, double theirs) {
+  CxRecurrence rule;
+  rule.SetRule(c.rule);
+  CxPropertyList<DateTime> list;
+  double produced = 0;
+  const Stopwatch watch;
+  for (auto _ : state) {
+    list.Clear();
+    rule.ProduceInstances(c.start, c.from, c.to, list, 65535);
+    produced += list.Count();
+  }
+  Compare(state, produced, watch.Seconds(), theirs);
+}
+
+std::vector<DateTime> Instants() {
   std::vector<DateTime> instants;
   const int64_t first = Date(1, 1, 1970).GetDayNumber(), days = Date(1, 1, 2037).GetDayNumber() - first;
   for (int i = 0; i < kInstants; ++i)
     instants.push_back(DateTime::MakeDateTimeFromSec(Date::FromDayNumber(first), days * 86400 / kInstants * i));
+  return instants;
+}
+
+// The zone as a record: its periods and rules are read on every conversion.
+CxTimeZone CentralEuropeRecord() {
+  CxTimeZone z;
+  for (const auto& [offset, month, hour] : {std::tuple{3600, 10, 2}, std::tuple{7200, 3, 3}}) {
+    CxTimeZoneInfo* info = z.aTimeZoneInfos.Append();
+    info->aStartDate = At(10101, hour * 1000000);
+    info->aOffset = CxDuration(offset);
+    CxRecurrence* r = info->aStartRecurrences.Append();
+    r->nType = CxRecurYearly;
+    r->bByWeekDay = 1;
+    r->nMonth = static_cast<unsigned short>(month);
+    r->nWeekDay = 7;
+    r->nWeekNumber = 5;
+  }
+  return z;
+}
+
+template <class Zone>
+void Convert(benchmark::State& state, const Zone& zone, bool fromUtc, double theirs) {
+  const std::vector<DateTime> instants = Instants();
   double converted = 0;
   const Stopwatch watch;
   for (auto _ : state) {
@@ -165,8 +210,15 @@ int main(int argc, char** argv) {
     return it == rates.end() ? 0.0 : it->second;
   };
   for (const Case& c : cases) benchmark::RegisterBenchmark(("BM_Expand/" + c.name).c_str(), Expand, c, rate(c.name));
-  benchmark::RegisterBenchmark("BM_Zone/from_utc", Convert, true, rate("zone/from_utc"));
-  benchmark::RegisterBenchmark("BM_Zone/to_utc", Convert, false, rate("zone/to_utc"));
+  for (const Case& c : cases)
+    if (c.name.find("/year/") != std::string::npos)
+      benchmark::RegisterBenchmark(("BM_ExpandRecord/" + c.name).c_str(), ExpandRecord, c, rate(c.name));
+  static const CxZoneRules plain = CentralEurope();
+  static const CxTimeZone record = CentralEuropeRecord();
+  benchmark::RegisterBenchmark("BM_Zone/from_utc", Convert<CxZoneRules>, plain, true, rate("zone/from_utc"));
+  benchmark::RegisterBenchmark("BM_Zone/to_utc", Convert<CxZoneRules>, plain, false, rate("zone/to_utc"));
+  benchmark::RegisterBenchmark("BM_ZoneRecord/from_utc", Convert<CxTimeZone>, record, true, rate("zone/from_utc"));
+  benchmark::RegisterBenchmark("BM_ZoneRecord/to_utc", Convert<CxTimeZone>, record, false, rate("zone/to_utc"));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
