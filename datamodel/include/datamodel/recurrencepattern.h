@@ -111,10 +111,6 @@ class CxRecurrencePattern {
   // Appends `occurrence` unless its date is not valid or is an exception.
   void InsertReplica(const DateTime& occurrence, CxOccurrenceSink& list) const;
 
-  // True when the fields say that no date is ever produced (see above; S's
-  // date is not looked at).
-  bool IsBarren() const { return bBarren; }
-
  private:
   struct Series;
   struct Window;
@@ -138,7 +134,7 @@ class CxRecurrencePattern {
   CxRecurrenceFields aFields;
   uint8_t nWeekMask = 0;          // bit w-1 for weekday w
   bool bWeekDayOutOfRange = false;
-  bool bBarren = true;
+  bool bBarren = true;  // the fields never produce a date; also until Finish
   bool bFinished = false;
   std::vector<int64_t> aExceptionDays;  // sorted day numbers of the valid exception dates
 };
