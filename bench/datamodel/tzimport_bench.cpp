@@ -102,6 +102,30 @@ void BM_DirParse(benchmark::State& state) {
 }
 BENCHMARK(BM_DirParse);
 
+// Drops the entries: the import's own cost, without the store.
+class DiscardingView final : public ICxContainerUpdater {
+ public:
+  void updateContainer(const kbu::OUString&, const kbu::OUString&,
+                       const CxMappedPropertyList<CxPropertySetUpdate>& updates) override {
+    nEntries += updates.Count();
+  }
+  size_t nEntries = 0;
+};
+
+// The first-start import: records built, compared with new objects and sent.
+void BM_DirImport(benchmark::State& state) {
+  const std::string& text = Converted();
+  if (Sources().empty()) return state.SkipWithError("time-zone sources not found");
+  for (auto _ : state) {
+    DiscardingView view;
+    KtMemoryStream in(text.data(), text.size(), ktstream::kRead);
+    CxDirImport::ImportStream(in, view, CxDirImportScope::kTimeZonesOnly);
+    benchmark::DoNotOptimize(view.nEntries);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DirImport);
+
 void BM_DirLineFloor(benchmark::State& state) {
   const std::string& text = Converted();
   if (Sources().empty()) return state.SkipWithError("time-zone sources not found");

@@ -1,5 +1,6 @@
 #include "datamodel/dirimport.h"
 
+#include "datamodel/timezone.h"
 #include "dirimport/dirvalues.h"
 #include "objectmodel/listtypes.h"
 #include "tools/resmgr.h"
@@ -180,9 +181,13 @@ void CxDirImport::BeginRecord(const CxDirImportParameterList& parameters, const 
   }
   if (ownerMissing || value.isEmpty()) return Malformed();
 
-  const kbu::OUString className = kbu::OUString(u"Cx") + value.copy(0, value.getLength() - 1);
-  CxObjectClassBase* cls = AsObjectClass(CxPropertyType::GetPropertyType(className));
-  if (!cls) return Malformed();
+  // At first start the class is fixed; otherwise the text names it.
+  CxObjectClassBase* cls = &CxTimeZone::StaticGetClass();
+  if (eScope != CxDirImportScope::kTimeZonesOnly) {
+    const kbu::OUString className = kbu::OUString(u"Cx") + value.copy(0, value.getLength() - 1);
+    cls = AsObjectClass(CxPropertyType::GetPropertyType(className));
+    if (!cls) return Malformed();
+  }
   void* record = nullptr;
   cls->Create(nullptr, record);
   pRecordClass = cls;
