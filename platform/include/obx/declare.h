@@ -312,9 +312,13 @@ Reflection* makeInterfaceReflection(const char* name, const Gwd& (*key)(), Refle
 
 #define OBX_METHOD(Self, name) obx::method<&Self::name>(#name)
 
+// Turns the parenthesised five numbers of a key into braces: parenthesised
+// aggregate initialisation is not accepted by every compiler we build with.
+#define OBX_GUID_BRACED(...) ObxGuid{__VA_ARGS__}
+
 #define OBX_IMPLEMENT_INTERFACE(Self, TypeName, Guid, ...)                                       \
   const Gwd& Self::staticKey() {                                                                \
-    static const Gwd key = Gwd::RegisterGuid(ObxGuid Guid);                                     \
+    static const Gwd key = Gwd::RegisterGuid(OBX_GUID_BRACED Guid);                             \
     return key;                                                                                 \
   }                                                                                             \
   Reflection* Self::staticReflection() {                                                        \
