@@ -10,12 +10,38 @@
 // The second argument is each class's own version; a class's effective
 // version adds its base class's when the class is first used.
 
+#include "datamodel/calendarclasses.h"
+
+#include "datamodel/group.h"
+#include "datamodel/itemlinks.h"
+#include "datamodel/itemtemplate.h"
+#include "datamodel/participant.h"
 #include "datamodel/recurrence.h"
+#include "datamodel/reminder.h"
+#include "datamodel/syncmetainfo.h"
 #include "datamodel/timemodifier.h"
 #include "datamodel/timezone.h"
 #include "datamodel/timezoneinfo.h"
 
-CxObjectClass<CxRecurrence> CxRecurrence::aClass(kbu::OUString(u"CxRecurrence"), 199805051);
-CxObjectClass<CxTimeModifier> CxTimeModifier::aClass(kbu::OUString(u"CxTimeModifier"), 0);
-CxObjectClass<CxTimeZoneInfo> CxTimeZoneInfo::aClass(kbu::OUString(u"CxTimeZoneInfo"), 2);
-CxObjectClass<CxTimeZone> CxTimeZone::aClass(kbu::OUString(u"CxTimeZone"), 0);
+#define CX_CLASS_OBJECT(T, version) CxObjectClass<T> T::aClass(kbu::OUString(u## #T), version)
+
+CX_CLASS_OBJECT(CxPropertySetReference, 0);
+CX_CLASS_OBJECT(CxParticipant, 3);
+CX_CLASS_OBJECT(CxRecurrence, 199805051);
+CX_CLASS_OBJECT(CxTimeModifier, 0);
+CX_CLASS_OBJECT(CxTimeZoneInfo, 2);
+CX_CLASS_OBJECT(CxAttachment, 0);
+CX_CLASS_OBJECT(CxLink, 1);
+CX_CLASS_OBJECT(CxReminderAttach, 2);
+CX_CLASS_OBJECT(CxReminder, 199804215);
+CX_CLASS_OBJECT(CxReference, 1);
+CX_CLASS_OBJECT(CxGroup, 0);
+CX_CLASS_OBJECT(CxTimeZone, 0);
+CX_CLASS_OBJECT(CxTemplate, 0);
+CX_CLASS_OBJECT(CxSyncCategoryMapping, 0);
+CX_CLASS_OBJECT(CxSyncHHCategory, 0);
+CX_CLASS_OBJECT(CxSyncMetaInfo, 0);
+CX_CLASS_OBJECT(CxSyncPrefs, 199805271);
+CX_CLASS_OBJECT(CxSyncPilotInfo, 0);
+
+void CxRegisterCalendarClasses() {}
