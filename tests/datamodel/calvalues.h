@@ -1,30 +1,24 @@
-// Helpers of the calendar class tests: typed values, and objects of older
-// class layouts built at run time as the format manager rebuilds them.
+// Helpers of the calendar class tests: the object model tests' typed values,
+// a short text of any value, and objects of older class layouts built at run
+// time as the format manager rebuilds them.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "../objectmodel/support/values.h"
 #include "kbu/oustring.h"
 #include "objectmodel/basictypes.h"
 #include "objectmodel/cxany.h"
+#include "objectmodel/duration.h"
 #include "objectmodel/genericclass.h"
 #include "objectmodel/listtypes.h"
-#include "objectmodel/duration.h"
 #include "objectmodel/splitustring.h"
 #include "tools/datetime.h"
 
 namespace caltest {
 
-inline kbu::OUString U(const char* utf8) { return kbu::OUString::fromUtf8(utf8); }
-
-template <class T>
-CxAny Any(const T& v, CxPropertyType* type) {
-  return CxAny(&v, type);
-}
-inline CxAny US(const char* utf8) { return Any(U(utf8), UString_GetPropertyType()); }
-inline CxAny U16(unsigned short v) { return Any(v, UINT16_GetPropertyType()); }
-inline CxAny I32(int32_t v) { return Any(v, INT32_GetPropertyType()); }
+using namespace cxtest;
 
 // A short text of a value for tables of expected values: numbers and
 // truth values in decimal, texts in quotes, "void" for the void value or an

@@ -20,13 +20,6 @@ namespace {
 
 CxPropertyType* OptText() { return UString_GetPropertyType()->GetMaybeVoidPropertyType(); }
 
-CxAny OptUS(const char* s) {
-  CxAny v(OptText());
-  const kbu::OUString text = U(s);
-  static_cast<CxMaybeVoidTypeBase*>(OptText())->SetElement(&text, v.Get());
-  return v;
-}
-
 std::string ResourceUid(const CxParticipant& p) {
   return p.aResourceUid.HasValue() ? p.aResourceUid.Get()->toUtf8() : "void";
 }
@@ -36,7 +29,7 @@ std::string Upgrade(uint32_t version, const char* uid) {
   OldObject old(version);
   old.Add("Name", UString_GetPropertyType()).Add("ResourceUid", OptText());
   old.Set("Name", US("Ann"));
-  if (uid) old.Set("ResourceUid", OptUS(uid));
+  if (uid) old.Set("ResourceUid", Opt(US(uid)));
   CxParticipant p;
   p.ConvertFromOlderVersion(old.Object());
   EXPECT_EQ(p.aName, U("Ann"));
