@@ -12,13 +12,17 @@
 
 #include "datamodel/calendarclasses.h"
 
+#include "datamodel/event.h"
 #include "datamodel/group.h"
 #include "datamodel/itemlinks.h"
 #include "datamodel/itemtemplate.h"
 #include "datamodel/participant.h"
 #include "datamodel/recurrence.h"
 #include "datamodel/reminder.h"
+#include "datamodel/resource.h"
+#include "datamodel/scheduleitem.h"
 #include "datamodel/syncmetainfo.h"
+#include "datamodel/task.h"
 #include "datamodel/timemodifier.h"
 #include "datamodel/timezone.h"
 #include "datamodel/timezoneinfo.h"
@@ -35,9 +39,17 @@ CX_CLASS_OBJECT(CxLink, 1);
 CX_CLASS_OBJECT(CxReminderAttach, 2);
 CX_CLASS_OBJECT(CxReminder, 199804215);
 CX_CLASS_OBJECT(CxReference, 1);
+CX_CLASS_OBJECT(CxAccessRights, 0);
+CX_CLASS_OBJECT(CxResource, 199809304);
+CX_CLASS_OBJECT(CxClientResource, 2);
 CX_CLASS_OBJECT(CxGroup, 0);
 CX_CLASS_OBJECT(CxTimeZone, 0);
 CX_CLASS_OBJECT(CxTemplate, 0);
+CX_CLASS_OBJECT(CxScheduleItem, 6);
+CX_CLASS_OBJECT(CxEvent, 199809303);
+CX_CLASS_OBJECT(CxProtocolEvent, 1);
+CX_CLASS_OBJECT(CxTask, 199805041);
+CX_CLASS_OBJECT(CxProtocolTask, 0);
 CX_CLASS_OBJECT(CxSyncCategoryMapping, 0);
 CX_CLASS_OBJECT(CxSyncHHCategory, 0);
 CX_CLASS_OBJECT(CxSyncMetaInfo, 0);

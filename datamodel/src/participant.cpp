@@ -1,5 +1,7 @@
 #include "datamodel/participant.h"
 
+#include <optional>
+
 #include "datamodel/calendarservicelink.h"
 #include "objectmodel/basictypes.h"
 

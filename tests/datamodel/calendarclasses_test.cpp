@@ -10,10 +10,13 @@
 
 #include "calvalues.h"
 #include "datamodel/calendarclasses.h"
+#include "datamodel/event.h"
 #include "datamodel/group.h"
 #include "datamodel/itemtemplate.h"
 #include "datamodel/participant.h"
+#include "datamodel/resource.h"
 #include "datamodel/syncmetainfo.h"
+#include "datamodel/task.h"
 #include "tools/memstream.h"
 
 using namespace caltest;
@@ -30,13 +33,25 @@ struct ClassVersion {
 const ClassVersion kClasses[] = {
     {"CxPropertySetReference", "", 0},
     {"CxParticipant", "", 3},
+    {"CxRecurrence", "", 199805051},
+    {"CxTimeModifier", "", 0},
+    {"CxTimeZoneInfo", "", 2},
     {"CxAttachment", "", 0},
     {"CxLink", "", 1},
     {"CxReminderAttach", "", 2},
     {"CxReminder", "", 199804215},
     {"CxReference", "", 1},
+    {"CxAccessRights", "", 0},
+    {"CxResource", "CxContainerObject", 199809304},
+    {"CxClientResource", "CxResource", 199809306},
     {"CxGroup", "CxContainerObject", 0},
+    {"CxTimeZone", "CxContainerObject", 0},
     {"CxTemplate", "CxContainerObject", 0},
+    {"CxScheduleItem", "CxContainerObject", 6},
+    {"CxEvent", "CxScheduleItem", 199809309},
+    {"CxProtocolEvent", "CxEvent", 199809310},
+    {"CxTask", "CxScheduleItem", 199805047},
+    {"CxProtocolTask", "CxTask", 199805047},
     {"CxSyncCategoryMapping", "", 0},
     {"CxSyncHHCategory", "", 0},
     {"CxSyncMetaInfo", "", 0},
@@ -62,8 +77,9 @@ TEST(CalendarClasses, RegisteredByNameWithTheirVersionsAndBases) {
     const std::string base = cls.GetBaseClass() ? cls.GetBaseClass()->GetName().toUtf8() : "";
     EXPECT_EQ(base, c.base) << c.name;
   }
-  EXPECT_EQ(&ClassNamed("CxSyncPrefs"), &CxSyncPrefs::StaticGetClass());
-  EXPECT_TRUE(CxSyncPrefs::StaticGetClass().IsDerivedOf(CxSyncMetaInfo::StaticGetClass()));
+  EXPECT_EQ(&ClassNamed("CxEvent"), &CxEvent::StaticGetClass());
+  EXPECT_TRUE(CxProtocolEvent::StaticGetClass().IsDerivedOf(CxScheduleItem::StaticGetClass()));
+  EXPECT_TRUE(CxClientResource::StaticGetClass().IsDerivedOf(CxResource::StaticGetClass()));
 }
 
 TEST(CalendarClasses, StartUpRegistersThemInTheFixedOrder) {
@@ -107,6 +123,31 @@ struct Layout {
 };
 
 #define RECORD {"Uid", "UString", 0, "''"}, {"LastModified", "DateTime", 0, "0/0"}
+#define ITEM                                                                                               \
+  RECORD, {"Type", "UString", 0, "''"}, {"TimeZoneUid", "UString", 0, "''"}, {"AccessLevel", "UINT16", 4, "2"}, \
+      {"OwnerVersion", "UINT32", 0, "0"}, {"Owner", "CxParticipant", 0, "{}"}, {"Title", "UString", 0, "''"},   \
+      {"Description", "UString", 0, "''"}, {"Priority", "UINT16", 0, "1"}, {"Archived", "BOOL", 0, "0"},         \
+      {"Participants", "[]CxParticipant", 0, "[0]"}, {"Attachments", "[]CxAttachment", 0, "[0]"},               \
+      {"Links", "[]CxLink", 0, "[0]"}, {"RelatedObjects", "[]CxPropertySetReference", 0, "[0]"},                \
+      {"Categories", "CxSplitUString", 0, "''"}, {"References", "[]CxReference", 0, "[0]"}
+#define EVENT                                                                                              \
+  ITEM, {"BusyType", "UINT16", 0, "3"}, {"Recurrences", "[]CxRecurrence", 0, "[0]"},                        \
+      {"StartDate", "DateTime", 0, "0/0"}, {"EndDate", "DateTime", 0, "0/0"}, {"DayEvent", "BOOL", 0, "0"}, \
+      {"Reminders", "[]CxReminder", 4, "[0]"}, {"Location", "UString", 0, "''"}
+#define TASK                                                                                                  \
+  ITEM, {"TaskState", "UINT16", 0, "1"}, {"CompletionPercentage", "UINT16", 0, "0"},                           \
+      {"StartDate", "?Date", 0, "void"}, {"DueDate", "?Date", 0, "void"}, {"CompletionDate", "?Date", 0, "void"}, \
+      {"CloseDate", "?Date", 0, "void"}
+#define RESOURCE                                                                                                   \
+  RECORD, {"Type", "UString", 0, "''"}, {"Name", "UString", 0, "''"}, {"EMail", "UString", 0, "''"},                \
+      {"Password", "UString", 1, "''"}, {"Login", "UString", 0, "''"}, {"DefaultRights", "CxAccessRights", 0, "{}"}, \
+      {"UserRights", "[]CxAccessRights", 0, "[0]"}, {"Categories", "[]UString", 0, "[0]"},                          \
+      {"TimeModifiers", "[]CxTimeModifier", 0, "[0]"}, {"Designates", "[]UString", 0, "[0]"},                       \
+      {"IsAdministrator", "BOOL", 0, "1"}, {"IsSuperAdministrator", "BOOL", 0, "0"},                                \
+      {"MayRemoveForeignItems", "BOOL", 0, "1"}, {"IsScheduleableResource", "BOOL", 0, "1"},                        \
+      {"DefaultAlarmOn", "BOOL", 0, "0"}, {"DefaultReminderDistance", "UINT16", 0, "0"},                            \
+      {"DefaultAccessLevel", "UINT16", 0, "2"}, {"ReadAccess", "BOOL", 0, "1"},                                     \
+      {"LastServerAlarm", "?DateTime", 0, "void"}
 #define SYNCMETA                                                                               \
   {"RecState", "UINT16", 0, "0"}, {"RecId", "UINT32", 0, "0"}, {"Uid", "UString", 0, "''"}, \
       {"Archived", "BOOL", 0, "0"}
@@ -127,9 +168,19 @@ const Layout kLayouts[] = {
       {"Summary", "UString", 0, "''"}, {"Description", "UString", 0, "''"},
       {"Attachments", "[]CxReminderAttach", 0, "[0]"}}},
     {"CxReference", {{"Type", "UString", 0, "''"}, {"Name", "UString", 0, "''"}, {"URL", "UString", 0, "''"}}},
+    {"CxAccessRights",
+     {{"MayInvite", "BOOL", 0, "1"}, {"ViewPrivate", "UINT16", 0, "3"}, {"ViewConfidential", "UINT16", 0, "2"},
+      {"ViewPublic", "UINT16", 0, "1"}, {"ResourceUid", "UString", 0, "''"}}},
+    {"CxResource", {RESOURCE}},
+    {"CxClientResource", {RESOURCE, {"AccessMode", "UINT16", 0, "0"}}},
     {"CxGroup", {RECORD, {"Name", "UString", 0, "''"}}},
     {"CxTemplate",
      {RECORD, {"Name", "UString", 0, "''"}, {"ContainerType", "UString", 0, "''"}, {"Uid", "UString", 0, "''"}}},
+    {"CxScheduleItem", {ITEM}},
+    {"CxEvent", {EVENT}},
+    {"CxProtocolEvent", {EVENT, {"Method", "UINT16", 0, "1"}}},
+    {"CxTask", {TASK}},
+    {"CxProtocolTask", {TASK, {"Method", "UINT16", 0, "1"}}},
     {"CxSyncCategoryMapping", {{"Category", "UString", 0, "''"}, {"Uid", "UINT16", 0, "0"}}},
     {"CxSyncHHCategory", {{"Category", "UString", 0, "''"}, {"Uid", "UINT16", 0, "0"}, {"HHUid", "UINT16", 0, "0"}}},
     {"CxSyncMetaInfo", {SYNCMETA}},
@@ -170,7 +221,7 @@ TEST(CalendarClasses, AccessorPositionsTypesFlagsAndDefaults) {
 
 TEST(CalendarClasses, SortPropertiesAndNameLookups) {
   EXPECT_EQ(CxParticipant::StaticGetClass().GetSortAccessor(), 4);
-  for (const char* c : {"CxSyncPrefs", "CxReminder", "CxTemplate", "CxGroup"})
+  for (const char* c : {"CxEvent", "CxTask", "CxResource", "CxSyncPrefs", "CxReminder", "CxTemplate"})
     EXPECT_EQ(ClassNamed(c).GetSortAccessor(), CxNoPosition) << c;
 
   // The template's own "Uid" hides the record's when reached by name.
@@ -218,6 +269,46 @@ bool RoundTrips(const T& object) {
 }  // namespace
 
 TEST(CalendarClasses, FilledObjectsRoundTripTheirStoredForms) {
+  CxProtocolEvent event;
+  event.aUid = U("1/2/3");
+  event.aOwner.aResourceUid.Set(U(".schedule://ann@cal:1/"));
+  event.aOwner.nRole = 3;
+  event.nAccessLevel = 1;
+  event.nOwnerVersion = 70000;
+  event.aCategories.AddPart(U("Work"));
+  event.aParticipants.Append()->aName = U("Bob");
+  event.aAttachments.Append()->aContentUid = U("c");
+  event.aLinks.Append()->aURL = U("http://x/");
+  event.aRelatedObjects.Append()->aContainer = U("Tasks");
+  event.aReferences.Append()->aType = U("t");
+  event.aStartDate = DateTime(Date(20240229), Time(13300000));
+  event.bDayEvent = 1;
+  CxReminder* reminder = event.aReminders.Append();
+  reminder->nType = 4;
+  reminder->aOffset = CxDuration(-600);
+  const unsigned char bytes[] = {0, 1, 255};
+  reminder->aAttachments.Append()->aData = CxByteSequence(bytes, 3);
+  event.aRecurrences.Append();
+  event.nMethod = 2;
+  EXPECT_TRUE(RoundTrips(event));
+
+  CxProtocolTask task;
+  task.aDueDate.Set(Date(20240101));
+  task.nCompletionPercentage = 50;
+  task.nMethod = 3;
+  EXPECT_TRUE(RoundTrips(task));
+
+  CxClientResource resource;
+  resource.aPassword = U("$pbkdf2-sha256$i=1$AAAA$AAAA");
+  resource.aUserRights.Append()->nViewPrivate = 1;
+  resource.aCategories.Append(U("c"));
+  resource.aTimeModifiers.Append()->nWeekDay = 5;
+  resource.aDesignates.Append(U("d"));
+  resource.bIsAdministrator = 0;
+  resource.aLastServerAlarm.Set(DateTime(Date(20240301), Time(0)));
+  resource.nAccessMode = 307;
+  EXPECT_TRUE(RoundTrips(resource));
+
   CxSyncPrefs prefs;
   prefs.nRecId = 4000000000u;
   prefs.bSyncTasks = 0;
