@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cheaphashes.h"
 #include "datamodel/passwordhash.h"
 
 namespace {
@@ -10,17 +11,7 @@ using kbu::OUString;
 
 OUString U(const std::string& s) { return OUString::fromUtf8(s); }
 
-// Cheap hashes: the count is read back from each hash, so a low one tests
-// the same code.
-class PasswordHashTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = CxPasswordHash::GetIterations();
-    CxPasswordHash::SetIterations(1000);
-  }
-  void TearDown() override { CxPasswordHash::SetIterations(saved_); }
-  uint32_t saved_ = 0;
-};
+using PasswordHashTest = caltest::CheapHashTest;
 
 OUString MustHash(const std::string& password) {
   OUString h;

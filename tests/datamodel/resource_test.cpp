@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calvalues.h"
+#include "cheaphashes.h"
 #include "datamodel/passwordhash.h"
 #include "datamodel/resource.h"
 #include "objectmodel/requestvalues.h"
@@ -83,15 +84,7 @@ TEST(ResourceWorkDays, DaysOfTypeOneOnceEachDescending) {
 
 namespace {
 
-class ResourcePasswordTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = CxPasswordHash::GetIterations();
-    CxPasswordHash::SetIterations(1000);
-  }
-  void TearDown() override { CxPasswordHash::SetIterations(saved_); }
-  uint32_t saved_ = 0;
-};
+using ResourcePasswordTest = CheapHashTest;
 
 std::string Bytes(KtMemoryStream& s) {
   return std::string(static_cast<const char*>(s.GetData()), s.GetSize());
