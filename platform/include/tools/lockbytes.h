@@ -5,6 +5,11 @@
 // Error codes are 32-bit numbers, 0 meaning success. Failures are always
 // reported; nothing that failed answers 0.
 //
+// Flush() is the commit point: for containers that buffer (store streams do),
+// a write is acknowledged only by a Flush() that answered 0. Releasing the
+// last reference commits what is still buffered as well, but a destructor
+// cannot report failure, so callers that need to know call Flush() first.
+//
 // Thread safety: an implementation says what it allows; callers that share
 // one container between threads serialise their calls unless it says otherwise.
 #pragma once
@@ -19,16 +24,20 @@ using KtErrCode = uint32_t;
 namespace ktlb {
 constexpr KtErrCode kOk = 0;
 constexpr KtErrCode kErrGeneral = 1;        // unspecified failure
-constexpr KtErrCode kErrReadOnly = 2;       // written through a read-only handle
+constexpr KtErrCode kErrReadOnly = 2;       // written through a read-only handle or file
 constexpr KtErrCode kErrNotFound = 3;       // the named object does not exist
 constexpr KtErrCode kErrIo = 4;             // the operating system reported an I/O error
 constexpr KtErrCode kErrDiskFull = 5;       // no space left
 constexpr KtErrCode kErrLocked = 6;         // held by another process or writer
-constexpr KtErrCode kErrInvalidArg = 7;     // bad argument (name, mode, offset)
+constexpr KtErrCode kErrInvalidArg = 7;     // bad argument (name, mode, offset, wrong kind)
 constexpr KtErrCode kErrCorrupt = 8;        // the data is damaged
 constexpr KtErrCode kErrEndOfData = 9;      // a stream read found no more data
+constexpr KtErrCode kErrUnsupported = 10;   // written by a newer format version
 constexpr KtErrCode kErrRebuild = 3861;     // the store file must be rebuilt
 }  // namespace ktlb
+
+// A short English description of an error code, for logs and tools.
+const char* KtErrorText(KtErrCode code);
 
 class KtLockBytes : public pyx::OReference {
  public:
