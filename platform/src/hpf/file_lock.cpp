@@ -85,6 +85,19 @@ void FileLock::release() {
   fd_ = -1;
 }
 
+long FileLock::readAt(void* buf, size_t n, uint64_t offset) const {
+  ssize_t r;
+  do {
+    r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+  } while (r < 0 && errno == EINTR);
+  return static_cast<long>(r);
+}
+
+int64_t FileLock::size() const {
+  struct stat st {};
+  return fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 bool fileExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;

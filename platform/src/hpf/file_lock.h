@@ -33,6 +33,11 @@ class FileLock {
   KtErrCode acquire(const std::string& path, bool write, bool create, bool exclusive);
   void release();
   bool held() const { return fd_ >= 0; }
+  // Reads up to `n` bytes at `offset` of the locked file; answers the number
+  // read, or -1.
+  long readAt(void* buf, size_t n, uint64_t offset) const;
+  // The size of the locked file, or -1.
+  int64_t size() const;
 
  private:
   int fd_ = -1;

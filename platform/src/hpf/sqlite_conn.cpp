@@ -77,6 +77,14 @@ int Conn::queryInt(const char* sql, int64_t* out) {
   return rc;
 }
 
+int Conn::prepareForSalvage() {
+  setCheckpointOnClose(false);
+  int rc = exec("PRAGMA query_only=1");
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+  return exec("PRAGMA writable_schema=ON");
+}
+
 void Conn::rollbackIfOpen() {
   if (db_ && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
 }

@@ -96,6 +96,11 @@ class Conn {
   void setCheckpointOnClose(bool on) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
   }
+  // Makes the connection read-only and lets it read past damage it would
+  // otherwise refuse (a file shorter than its header says): SQLite's
+  // writable_schema, which needs defensive mode off; query_only keeps every
+  // write out.
+  int prepareForSalvage();
   // Rolls back an open transaction, if any.
   void rollbackIfOpen();
   int64_t changes() const { return sqlite3_changes64(db_); }

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "hpf/store_schema.h"
 
 namespace hpf {
@@ -112,6 +114,16 @@ KtErrCode StoreCore::openFile(const std::string& path, uint16_t mode, uint32_t p
   if (write && ::access(parentDirectory(path).c_str(), W_OK) != 0) return ktlb::kErrReadOnly;
   KtErrCode e = lock_.acquire(path, write, write, write);
   if (e != ktlb::kOk) return e;
+  // A file that has bytes but not the database header holds someone's data:
+  // SQLite would take a short one for an empty database and write over it.
+  int64_t size = lock_.size();
+  if (size < 0) return ktlb::kErrIo;
+  if (size > 0) {
+    char magic[16] = {};
+    if (lock_.readAt(magic, sizeof magic, 0) != static_cast<long>(sizeof magic) ||
+        std::memcmp(magic, "SQLite format 3", sizeof magic) != 0)
+      return ktlb::kErrRebuild;
+  }
 
   auto first = std::make_unique<Conn>();
   int rc = first->open(path, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);

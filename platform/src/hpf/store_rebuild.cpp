@@ -238,10 +238,7 @@ KtErrCode rebuildLocked(const std::string& src, const std::string& dst, HpfRebui
     if (result == ktlb::kOk) {
       int rc = in.open(src, SQLITE_OPEN_READWRITE);  // the log index needs writing
       if (rc != SQLITE_OK) rc = in.open(src, SQLITE_OPEN_READONLY);
-      if (rc == SQLITE_OK) {
-        in.setCheckpointOnClose(false);
-        in.exec("PRAGMA query_only=1");
-      }
+      if (rc == SQLITE_OK) rc = in.prepareForSalvage();
       SeenMap seen;
       if (rc == SQLITE_OK) rc = salvage(in, &seen);
       result = rc == SQLITE_OK ? writeFresh(in, seen, dst, rep) : mapSqlite(rc);

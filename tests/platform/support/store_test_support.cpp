@@ -63,6 +63,8 @@ std::vector<std::pair<std::string, bool>> listEntries(HpfStoreDirectory& dir) {
   return out;
 }
 
+bool pathExists(const std::string& path) { return std::filesystem::exists(path); }
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

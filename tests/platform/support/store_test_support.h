@@ -39,6 +39,7 @@ KtErrCode readStream(HpfStoreDirectory& dir, const kbu::OUString& name, std::str
 // The entries of `dir` in walk order: (UTF-8 name, is a directory).
 std::vector<std::pair<std::string, bool>> listEntries(HpfStoreDirectory& dir);
 
+bool pathExists(const std::string& path);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 
