@@ -23,6 +23,23 @@ KtErrCode mapSqlite(int rc);
 inline bool isCorruption(int rc) {
   return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
 }
+// True for failures of the environment (I/O, space, locks, memory, rights),
+// which say nothing about the file's contents. Any other failure while
+// reading a file's structure means the file is not a sound store.
+inline bool isEnvironmentError(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_INTERRUPT: return true;
+    default: return false;
+  }
+}
 
 class Conn;
 

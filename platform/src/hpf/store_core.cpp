@@ -146,7 +146,7 @@ KtErrCode StoreCore::openFile(const std::string& path, uint16_t mode, uint32_t p
       if (rc == SQLITE_OK && write) rc = first->exec("PRAGMA journal_mode=WAL");
       break;
   }
-  if (rc != SQLITE_OK) return isCorruption(rc) ? ktlb::kErrRebuild : mapSqlite(rc);
+  if (rc != SQLITE_OK) return isEnvironmentError(rc) ? mapSqlite(rc) : ktlb::kErrRebuild;
   if (!write) {
     giveBack(std::move(first));
     return ktlb::kOk;
@@ -190,6 +190,16 @@ KtErrCode StoreCore::isDirectory(int64_t id) {
   Lease l(this);
   if (l.status() != ktlb::kOk) return l.status();
   return isDirectoryOn(l.conn(), id);
+}
+
+KtErrCode StoreCore::probeForWrite(int64_t parent, const std::string& name, bool* exists) {
+  if (readOnly_) return ktlb::kErrReadOnly;
+  std::lock_guard<std::mutex> g(writeMutex_);
+  int64_t kind = 0;
+  KtErrCode rc = lookupOn(*writer_, parent, name, nullptr, &kind);
+  *exists = rc == ktlb::kOk;
+  if (rc == ktlb::kOk) return kind == kKindStream ? ktlb::kOk : ktlb::kErrInvalidArg;
+  return rc == ktlb::kErrNotFound ? isDirectoryOn(*writer_, parent) : rc;
 }
 
 KtErrCode StoreCore::readStream(int64_t parent, const std::string& name,

@@ -42,6 +42,11 @@ class StoreCore : public pyx::OReference {
   // Reads. kErrNotFound when there is no such entry.
   KtErrCode lookup(int64_t parent, const std::string& name, int64_t* id, int64_t* kind);
   KtErrCode isDirectory(int64_t id);  // 0 when `id` is a live directory
+  // Before opening a stream for writing: whether stream `name` exists
+  // (*exists), kErrInvalidArg when the name is a directory, kErrNotFound when
+  // `parent` is gone. Runs on the writer connection, whose cache every write
+  // keeps warm.
+  KtErrCode probeForWrite(int64_t parent, const std::string& name, bool* exists);
   // The bytes of stream `name`; kErrInvalidArg when it is a directory.
   KtErrCode readStream(int64_t parent, const std::string& name, std::vector<uint8_t>* bytes);
   // Up to `limit` entries of `parent` after the name `after` (all when null).

@@ -5,12 +5,15 @@
 // second source of names and parents, in key order from the name index. Where
 // a read meets a damaged page it probes further keys (doubling the step) until
 // a read works again and then reads backwards to the damage, so one bad page
-// costs only the rows on it. Only damage is skipped: an I/O or locking error
-// stops the rebuild, because the data may be readable later.
+// costs only the rows on it. Only damage is skipped: an environment error
+// (I/O, locking) stops the rebuild, because the data may be readable later.
+// "Out of memory" counts as damage here: SQLite answers it for cells whose
+// sizes are garbage.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <deque>
@@ -27,6 +30,8 @@
 
 namespace hpf {
 namespace {
+
+bool stopsSalvage(int rc) { return (rc & 0xff) != SQLITE_NOMEM && isEnvironmentError(rc); }
 
 // Columns of every scan: key, id, parent, name, kind (0 from the index).
 constexpr char kTableFwd[] =
@@ -48,19 +53,6 @@ constexpr char kIndexBack[] =
 constexpr char kStreamById[] = "SELECT kind, bytes FROM hpf_entry NOT INDEXED WHERE id=?1";
 constexpr char kInsert[] = "INSERT INTO hpf_entry(parent, name, kind, bytes) VALUES(?1, ?2, ?3, ?4)";
 
-// Errors that stop a rebuild (everything else means "not readable").
-bool fatal(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_IOERR:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_CANTOPEN:
-    case SQLITE_FULL: return true;
-    default: return false;
-  }
-}
-
 struct Seen {
   int64_t parent = 0;
   std::string name;
@@ -69,36 +61,38 @@ struct Seen {
 using SeenMap = std::map<int64_t, Seen>;
 
 // Runs a scan (see the file comment). Answers SQLITE_OK when it reached the
-// end, or a fatal error.
+// end, or a fatal error. A damaged tree may return keys out of order, so the
+// lower bound only ever grows, and it grows at every restart: the scan ends.
 int scanPastDamage(Conn& c, const char* fwd, const char* probe, const char* back,
                    const std::function<void(Stmt&)>& onRow) {
   constexpr int64_t kMaxKey = std::numeric_limits<int64_t>::max() / 2;
+  constexpr int kMaxRestarts = 100000;
   int64_t low = -1;
-  for (;;) {
+  for (int restarts = 0; restarts < kMaxRestarts; ++restarts) {
     int rc;
     {
       Stmt s = c.stmt(fwd);
-      if (s.status() != SQLITE_OK) return fatal(s.status()) ? s.status() : SQLITE_OK;
+      if (s.status() != SQLITE_OK) return stopsSalvage(s.status()) ? s.status() : SQLITE_OK;
       s.bind(1, low);
       while ((rc = s.step()) == SQLITE_ROW) {
         onRow(s);
-        low = s.colInt(0);
+        low = std::max(low, s.colInt(0));
       }
     }
-    if (rc == SQLITE_DONE || !isCorruption(rc)) return fatal(rc) ? rc : SQLITE_OK;
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    if (stopsSalvage(rc)) return rc;
     int64_t resume = -1;
-    for (int64_t step = 1; low <= kMaxKey - step; step *= 2) {
+    for (int64_t step = 1; step <= kMaxKey / 2 && low <= kMaxKey - step; step *= 2) {
       Stmt p = c.stmt(probe);
       p.bind(1, low + step);
       int prc = p.step();
-      if (prc == SQLITE_ROW) {
+      // A damaged tree may even answer a key below the probe: go on probing.
+      if (prc == SQLITE_ROW && p.colInt(0) > low + step) {
         resume = p.colInt(0);
         break;
       }
-      if (!isCorruption(prc)) {
-        if (fatal(prc)) return prc;
-        break;  // nothing beyond
-      }
+      if (prc == SQLITE_DONE) break;  // nothing beyond
+      if (stopsSalvage(prc)) return prc;
     }
     if (resume < 0) return SQLITE_OK;
     {
@@ -107,10 +101,11 @@ int scanPastDamage(Conn& c, const char* fwd, const char* probe, const char* back
       b.bind(2, low);
       int brc;
       while ((brc = b.step()) == SQLITE_ROW) onRow(b);
-      if (fatal(brc)) return brc;
+      if (stopsSalvage(brc)) return brc;
     }
     low = resume - 1;
   }
+  return SQLITE_OK;
 }
 
 int salvage(Conn& src, SeenMap* seen) {
@@ -151,7 +146,7 @@ int copyTree(Conn& src, Conn& dst, const SeenMap& seen, HpfRebuildReport* rep) {
         r.bind(1, id);
         int rrc = r.step();
         if (rrc != SQLITE_ROW) {
-          if (fatal(rrc)) return rrc;
+          if (stopsSalvage(rrc)) return rrc;
           continue;
         }
         kind = r.colInt(0);

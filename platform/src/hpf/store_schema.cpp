@@ -9,7 +9,7 @@ int classifyFile(Conn& c, FileKind* kind) {
   int rc = c.queryInt("PRAGMA application_id", &appId);
   if (rc == SQLITE_OK) rc = c.queryInt("SELECT count(*) FROM sqlite_schema", &tables);
   if (rc == SQLITE_OK) rc = c.queryInt("PRAGMA user_version", &version);
-  if (isCorruption(rc)) {
+  if (rc != SQLITE_OK && !isEnvironmentError(rc)) {
     *kind = FileKind::Foreign;
     return SQLITE_OK;
   }
@@ -51,14 +51,14 @@ int checkStore(Conn& c) {
     rc = check.step();
     if (!ok || rc == SQLITE_ROW) return SQLITE_CORRUPT;
   }
-  if (rc != SQLITE_DONE) return isCorruption(rc) ? SQLITE_CORRUPT : rc;
+  if (rc != SQLITE_DONE) return isEnvironmentError(rc) ? rc : SQLITE_CORRUPT;
   // The tree needs its table with every column, its name index and its root.
   int64_t index = 0;
   rc = c.queryInt(
       "SELECT count(*) FROM sqlite_schema WHERE type='index' AND name='hpf_entry_name'"
       " AND tbl_name='hpf_entry'",
       &index);
-  if (rc != SQLITE_OK) return isCorruption(rc) ? SQLITE_CORRUPT : rc;
+  if (rc != SQLITE_OK) return isEnvironmentError(rc) ? rc : SQLITE_CORRUPT;
   if (index != 1) return SQLITE_CORRUPT;
   Stmt root = c.stmt("SELECT kind, parent, name, bytes FROM hpf_entry WHERE id=1");
   if (root.status() != SQLITE_OK) return SQLITE_CORRUPT;
@@ -66,7 +66,7 @@ int checkStore(Conn& c) {
   if (rc == SQLITE_ROW) {
     return root.colInt(0) == kKindDirectory && root.colInt(1) == 0 ? SQLITE_OK : SQLITE_CORRUPT;
   }
-  return rc == SQLITE_DONE || isCorruption(rc) ? SQLITE_CORRUPT : rc;
+  return isEnvironmentError(rc) ? rc : SQLITE_CORRUPT;
 }
 
 int setSynchronous(Conn& c, bool full) {

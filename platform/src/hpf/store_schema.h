@@ -32,13 +32,13 @@ enum class FileKind {
 };
 
 // Looks at the file without writing to it. Answers an SQLite code: SQLITE_OK
-// with *kind set, or the error that stopped the look (damage answers SQLITE_OK
-// with FileKind::Foreign).
+// with *kind set, or the environment error that stopped the look (damage
+// answers SQLITE_OK with FileKind::Foreign).
 int classifyFile(Conn& c, FileKind* kind);
 // Sets the page size and WAL mode and creates the empty tree (an empty file).
 int createSchema(Conn& c, uint32_t pageSize);
 // The integrity check of an open store: SQLITE_OK when sound, SQLITE_CORRUPT
-// when damaged, or the error (I/O, locking) that stopped the check.
+// when damaged, or the environment error (I/O, locking) that stopped it.
 int checkStore(Conn& c);
 // Applies the durability setting: synchronous FULL or NORMAL.
 int setSynchronous(Conn& c, bool full);

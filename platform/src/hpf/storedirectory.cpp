@@ -84,18 +84,10 @@ KtErrCode HpfStoreDirectory::createLockBytes(KtLockBytesRef& bytes, const kbu::O
     if (rc == ktlb::kOk) bytes = new hpf::StoreStream(core_, std::move(snapshot));
     return rc;
   }
-  if (core_->readOnly()) return ktlb::kErrReadOnly;
-  int64_t kind = 0;
-  rc = core_->lookup(parent, key, nullptr, &kind);
-  if (rc == ktlb::kOk && kind != hpf::kKindStream) return ktlb::kErrInvalidArg;
-  if (rc == ktlb::kErrNotFound) {
-    KtErrCode live = core_->isDirectory(parent);
-    if (live != ktlb::kOk) return live;
-  } else if (rc != ktlb::kOk) {
-    return rc;
-  }
-  bytes = new hpf::StoreStream(core_, parent, std::move(key), rc == ktlb::kOk);
-  return ktlb::kOk;
+  bool exists = false;
+  rc = core_->probeForWrite(parent, key, &exists);
+  if (rc == ktlb::kOk) bytes = new hpf::StoreStream(core_, parent, std::move(key), exists);
+  return rc;
 }
 
 KtErrCode HpfStoreDirectory::remove(const kbu::OUString& path, const kbu::OUString& name) {
