@@ -16,30 +16,10 @@ using kbu::OUString;
 
 namespace {
 
-class StoreFaultTest : public ::testing::Test {
+class StoreFaultTest : public StoreFixture {
  protected:
   static void SetUpTestSuite() { faultvfs::install(); }
-  void SetUp() override {
-    file_ = new HpfStoreFile();
-    ASSERT_EQ(file_->initialize(path_, 3, 1024), ktlb::kOk);
-    root_ = file_->getRootDirectory();
-  }
   void TearDown() override { faultvfs::clear(); }
-  void reopen() {
-    root_.clear();
-    file_.clear();
-    SetUp();
-  }
-  std::string read(const char* name) {
-    std::string got;
-    EXPECT_EQ(readStream(*root_, U(name), &got), ktlb::kOk) << name;
-    return got;
-  }
-
-  TempDir tmp_;
-  std::string path_ = tmp_.file("store.db");
-  HpfStoreFileRef file_;
-  HpfStoreDirectoryRef root_;
 };
 
 TEST_F(StoreFaultTest, FailedWriteIsReportedAndKeepsTheOldBytes) {
@@ -160,7 +140,7 @@ TEST_F(StoreFaultTest, ReadOnlyFileAndDirectory) {
   });
   EXPECT_EQ(failed, 0);
   ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
-  SetUp();
+  open();
   EXPECT_EQ(read("s"), "bytes");
 }
 

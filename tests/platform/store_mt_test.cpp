@@ -36,17 +36,10 @@ int64_t versionOf(const std::string& s, uint32_t k) {
   return s == version(k, v) ? v : -1;
 }
 
-class StoreMtTest : public ::testing::Test {
+class StoreMtTest : public StoreFixture {
  protected:
-  void SetUp() override {
-    file_ = new HpfStoreFile();
-    file_->setDurability(HpfDurability::Normal);  // threads, not disks, under test
-    ASSERT_EQ(file_->initialize(tmp_.file("store.db"), 3, 1024), ktlb::kOk);
-    root_ = file_->getRootDirectory();
-  }
-  TempDir tmp_;
-  HpfStoreFileRef file_;
-  HpfStoreDirectoryRef root_;
+  // Threads, not disks, are under test.
+  void SetUp() override { open(hpf::kModeReadWrite, HpfDurability::Normal); }
 };
 
 TEST_F(StoreMtTest, ReadersSeeWholeVersionsInOrderWhileAWriterRuns) {

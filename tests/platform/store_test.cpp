@@ -16,30 +16,13 @@ using kbu::OUString;
 
 namespace {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public StoreFixture {
  protected:
-  void SetUp() override { open(); }
-  void open(uint16_t mode = hpf::kModeReadWrite) {
-    file_ = new HpfStoreFile();
-    ASSERT_EQ(file_->initialize(path_, mode, 1024), ktlb::kOk);
-    root_ = file_->getRootDirectory();
-    ASSERT_TRUE(root_.is());
-  }
-  void reopen(uint16_t mode = hpf::kModeReadWrite) {
-    root_.clear();
-    file_.clear();
-    open(mode);
-  }
   HpfStoreDirectoryRef mkdir(HpfStoreDirectory& parent, const char* name) {
     HpfStoreDirectoryRef d;
     EXPECT_EQ(parent.createDirectory(d, OUString(), U(name), hpf::kModeReadWrite), ktlb::kOk);
     return d;
   }
-
-  TempDir tmp_;
-  std::string path_ = tmp_.file("store.db");
-  HpfStoreFileRef file_;
-  HpfStoreDirectoryRef root_;
 };
 
 TEST_F(StoreTest, TreeOfDirectoriesAndStreamsSurvivesReopening) {

@@ -120,6 +120,9 @@ class HpfStoreDirectory : public pyx::OReference {
   friend class hpf::StoreCore;
   HpfStoreDirectory(pyx::ORef<hpf::StoreCore> core, int64_t id);
   KtErrCode resolve(const kbu::OUString& path, int64_t* id) const;
+  // Checks `mode` and `name` (*key gets its stored form) and resolves `path`.
+  KtErrCode locate(const kbu::OUString& path, const kbu::OUString& name, uint16_t mode,
+                   std::string* key, int64_t* parent) const;
   KtErrCode fetch(HpfStoreIterator& it, const std::string* after) const;
 
   pyx::ORef<hpf::StoreCore> core_;

@@ -192,13 +192,19 @@ KtErrCode StoreCore::isDirectory(int64_t id) {
   return isDirectoryOn(l.conn(), id);
 }
 
+KtErrCode StoreCore::findForChange(int64_t parent, const std::string& name, int64_t wantKind,
+                                   int64_t* id) {
+  int64_t kind = 0;
+  KtErrCode rc = lookupOn(*writer_, parent, name, id, &kind);
+  if (rc == ktlb::kOk && kind != wantKind) return ktlb::kErrInvalidArg;
+  return rc;
+}
+
 KtErrCode StoreCore::probeForWrite(int64_t parent, const std::string& name, bool* exists) {
   if (readOnly_) return ktlb::kErrReadOnly;
   std::lock_guard<std::mutex> g(writeMutex_);
-  int64_t kind = 0;
-  KtErrCode rc = lookupOn(*writer_, parent, name, nullptr, &kind);
+  KtErrCode rc = findForChange(parent, name, kKindStream, nullptr);
   *exists = rc == ktlb::kOk;
-  if (rc == ktlb::kOk) return kind == kKindStream ? ktlb::kOk : ktlb::kErrInvalidArg;
   return rc == ktlb::kErrNotFound ? isDirectoryOn(*writer_, parent) : rc;
 }
 
@@ -243,24 +249,32 @@ KtErrCode StoreCore::explainMiss(Conn& c, int64_t parent, const std::string& nam
   return kind != wantKind ? ktlb::kErrInvalidArg : ktlb::kErrGeneral;
 }
 
-KtErrCode StoreCore::writeStream(int64_t parent, const std::string& name, const uint8_t* data,
-                                 size_t size) {
-  if (readOnly_) return ktlb::kErrReadOnly;
-  if (size > kMaxStreamSize) return ktlb::kErrInvalidArg;
-  std::lock_guard<std::mutex> g(writeMutex_);
+int StoreCore::runChange(const char* sql, int64_t parent, const std::string& name,
+                         const uint8_t* data, size_t size) {
   int rc;
   {
-    Stmt s = writer_->stmt(kSqlWriteStream);
-    if (s.status() != SQLITE_OK) return mapSqlite(s.status());
+    Stmt s = writer_->stmt(sql);
+    if (s.status() != SQLITE_OK) return s.status();
     s.bind(1, parent);
     s.bindText(2, name);
-    s.bindBlob(3, data, size);
+    if (data) s.bindBlob(3, data, size);
     rc = s.step();
   }
   if (rc != SQLITE_DONE) {
     writer_->rollbackIfOpen();
-    return mapSqlite(rc);
+    return rc;
   }
+  return SQLITE_OK;
+}
+
+KtErrCode StoreCore::writeStream(int64_t parent, const std::string& name, const uint8_t* data,
+                                 size_t size) {
+  if (readOnly_) return ktlb::kErrReadOnly;
+  if (size > kMaxStreamSize) return ktlb::kErrInvalidArg;
+  static const uint8_t kNothing = 0;
+  std::lock_guard<std::mutex> g(writeMutex_);
+  int rc = runChange(kSqlWriteStream, parent, name, size ? data : &kNothing, size);
+  if (rc != SQLITE_OK) return mapSqlite(rc);
   if (writer_->changes() == 0) return explainMiss(*writer_, parent, name, kKindStream);
   return ktlb::kOk;
 }
@@ -268,22 +282,10 @@ KtErrCode StoreCore::writeStream(int64_t parent, const std::string& name, const 
 KtErrCode StoreCore::makeDirectory(int64_t parent, const std::string& name, int64_t* id) {
   if (readOnly_) return ktlb::kErrReadOnly;
   std::lock_guard<std::mutex> g(writeMutex_);
-  int64_t kind = 0;
-  KtErrCode e = lookupOn(*writer_, parent, name, id, &kind);
-  if (e == ktlb::kOk) return kind == kKindDirectory ? ktlb::kOk : ktlb::kErrInvalidArg;
+  KtErrCode e = findForChange(parent, name, kKindDirectory, id);
   if (e != ktlb::kErrNotFound) return e;
-  int rc;
-  {
-    Stmt s = writer_->stmt(kSqlMakeDirectory);
-    if (s.status() != SQLITE_OK) return mapSqlite(s.status());
-    s.bind(1, parent);
-    s.bindText(2, name);
-    rc = s.step();
-  }
-  if (rc != SQLITE_DONE) {
-    writer_->rollbackIfOpen();
-    return mapSqlite(rc);
-  }
+  int rc = runChange(kSqlMakeDirectory, parent, name, nullptr, 0);
+  if (rc != SQLITE_OK) return mapSqlite(rc);
   if (writer_->changes() == 0) return ktlb::kErrNotFound;  // the parent is gone
   *id = writer_->lastInsertId();
   return ktlb::kOk;
@@ -292,18 +294,8 @@ KtErrCode StoreCore::makeDirectory(int64_t parent, const std::string& name, int6
 KtErrCode StoreCore::removeEntry(int64_t parent, const std::string& name) {
   if (readOnly_) return ktlb::kErrReadOnly;
   std::lock_guard<std::mutex> g(writeMutex_);
-  int rc;
-  {
-    Stmt s = writer_->stmt(kSqlRemove);
-    if (s.status() != SQLITE_OK) return mapSqlite(s.status());
-    s.bind(1, parent);
-    s.bindText(2, name);
-    rc = s.step();
-  }
-  if (rc != SQLITE_DONE) {
-    writer_->rollbackIfOpen();
-    return mapSqlite(rc);
-  }
+  int rc = runChange(kSqlRemove, parent, name, nullptr, 0);
+  if (rc != SQLITE_OK) return mapSqlite(rc);
   return writer_->changes() == 0 ? ktlb::kErrNotFound : ktlb::kOk;
 }
 

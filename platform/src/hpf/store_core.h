@@ -65,6 +65,14 @@ class StoreCore : public pyx::OReference {
   KtErrCode openFile(const std::string& path, uint16_t mode, uint32_t pageSize, bool full);
   KtErrCode leaseReader(std::unique_ptr<Conn>* conn);
   void giveBack(std::unique_ptr<Conn> conn);
+  // Runs one change statement (?1 parent, ?2 name, ?3 the bytes when `data`
+  // is set) on the writer as its own transaction; the caller holds
+  // writeMutex_. Answers an SQLite code.
+  int runChange(const char* sql, int64_t parent, const std::string& name, const uint8_t* data,
+                size_t size);
+  // Looks `name` up on the writer (the caller holds writeMutex_): 0 with *id
+  // set when it is of `wantKind`, kErrInvalidArg when of the other kind.
+  KtErrCode findForChange(int64_t parent, const std::string& name, int64_t wantKind, int64_t* id);
   // Why a change of entry `name` in `parent` matched no row.
   KtErrCode explainMiss(Conn& c, int64_t parent, const std::string& name, int64_t wantKind);
 

@@ -51,13 +51,18 @@ KtErrCode HpfStoreDirectory::resolve(const kbu::OUString& path, int64_t* id) con
   return ktlb::kOk;
 }
 
+KtErrCode HpfStoreDirectory::locate(const kbu::OUString& path, const kbu::OUString& name,
+                                     uint16_t mode, std::string* key, int64_t* parent) const {
+  if (!validMode(mode) || !storedName(name.view(), key)) return ktlb::kErrInvalidArg;
+  return resolve(path, parent);
+}
+
 KtErrCode HpfStoreDirectory::createDirectory(HpfStoreDirectoryRef& dir, const kbu::OUString& path,
                                              const kbu::OUString& name, uint16_t mode) {
   dir.clear();
   std::string key;
-  if (!validMode(mode) || !storedName(name.view(), &key)) return ktlb::kErrInvalidArg;
   int64_t parent = 0;
-  KtErrCode rc = resolve(path, &parent);
+  KtErrCode rc = locate(path, name, mode, &key, &parent);
   if (rc != ktlb::kOk) return rc;
   int64_t id = 0, kind = 0;
   rc = core_->lookup(parent, key, &id, &kind);
@@ -74,9 +79,8 @@ KtErrCode HpfStoreDirectory::createLockBytes(KtLockBytesRef& bytes, const kbu::O
                                              const kbu::OUString& name, uint16_t mode) {
   bytes.clear();
   std::string key;
-  if (!validMode(mode) || !storedName(name.view(), &key)) return ktlb::kErrInvalidArg;
   int64_t parent = 0;
-  KtErrCode rc = resolve(path, &parent);
+  KtErrCode rc = locate(path, name, mode, &key, &parent);
   if (rc != ktlb::kOk) return rc;
   if (!(mode & hpf::kModeWrite)) {
     std::vector<uint8_t> snapshot;
@@ -92,10 +96,8 @@ KtErrCode HpfStoreDirectory::createLockBytes(KtLockBytesRef& bytes, const kbu::O
 
 KtErrCode HpfStoreDirectory::remove(const kbu::OUString& path, const kbu::OUString& name) {
   std::string key;
-  if (!storedName(name.view(), &key)) return ktlb::kErrInvalidArg;
-  if (core_->readOnly()) return ktlb::kErrReadOnly;
   int64_t parent = 0;
-  KtErrCode rc = resolve(path, &parent);
+  KtErrCode rc = locate(path, name, hpf::kModeWrite, &key, &parent);
   if (rc != ktlb::kOk) return rc;
   return core_->removeEntry(parent, key);
 }

@@ -32,6 +32,26 @@ std::vector<std::string> TempDir::files() const {
   return out;
 }
 
+void StoreFixture::open(uint16_t mode, HpfDurability d) {
+  file_ = new HpfStoreFile();
+  file_->setDurability(d);
+  ASSERT_EQ(file_->initialize(path_, mode, 1024), ktlb::kOk);
+  root_ = file_->getRootDirectory();
+  ASSERT_TRUE(root_.is());
+}
+
+void StoreFixture::reopen(uint16_t mode) {
+  root_.clear();
+  file_.clear();
+  open(mode);
+}
+
+std::string StoreFixture::read(std::string_view name) {
+  std::string got;
+  EXPECT_EQ(readStream(*root_, U(name), &got), ktlb::kOk) << name;
+  return got;
+}
+
 KtErrCode writeStream(HpfStoreDirectory& dir, const kbu::OUString& name, std::string_view bytes) {
   KtLockBytesRef lb;
   KtErrCode rc = dir.createLockBytes(lb, kbu::OUString(), name, hpf::kModeWrite);

@@ -2,6 +2,8 @@
 // reads and writes, and a fault-injecting SQLite VFS.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +44,22 @@ std::vector<std::pair<std::string, bool>> listEntries(HpfStoreDirectory& dir);
 bool pathExists(const std::string& path);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
+
+// A store at <temporary directory>/store.db, opened for every test.
+class StoreFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { open(); }
+  void open(uint16_t mode = hpf::kModeReadWrite, HpfDurability d = HpfDurability::Full);
+  // Releases root_ and file_ and opens again; other references must be gone.
+  void reopen(uint16_t mode = hpf::kModeReadWrite);
+  // The stream `name` of the root; the read must succeed.
+  std::string read(std::string_view name);
+
+  TempDir tmp_;
+  std::string path_ = tmp_.file("store.db");
+  HpfStoreFileRef file_;
+  HpfStoreDirectoryRef root_;
+};
 
 // A deterministic byte pattern of `size` bytes.
 std::string pattern(size_t size, uint32_t seed);
