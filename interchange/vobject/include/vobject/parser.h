@@ -2,21 +2,33 @@
  * trees out (a next-chain of VCARD and VCALENDAR objects; VCALENDAR holds
  * VEVENT and VTODO objects and plain properties).
  *
- * Values: a plain value ends at ";" or at a line end that is not followed by
- * a blank (a line end followed by a blank is a fold and reads as one space);
- * "\;" is a ";" inside a value. A property with a parameter BASE64 or
- * QUOTED-PRINTABLE (as name or value) reads base64 data (ended by an empty
- * line or by a line that is not base64) or quoted-printable text ("=XX" in
- * either letter case, "=" at a line end a soft break, any other "=" kept as
- * text). Structured properties (N, ADR, ORG, the alarms) keep one child per
- * non-empty field; an unstructured property keeps its non-empty values joined
- * by ";". Blanks that start a value are not kept, nor are empty values.
+ * Lines: CR, LF, CR LF and LF CR each end a line; a line end followed by a
+ * blank is a fold. A property is one line: groups, name and parameters, ":"
+ * and its values; names start with an ASCII letter. Known names take their
+ * canonical form (parameter names and values and group names too, so "QP"
+ * reads as QUOTED-PRINTABLE). NUL bytes are ignored.
  *
- * Errors: a line that cannot be read is reported ("parse error") and skipped;
- * the parse goes on with the next line. An object without its END line is
- * dropped. The result holds every complete object; it is null only when
- * there is none. Messages go to the registered error handler as
- * "<message> at line <n>"; without a handler they are dropped.
+ * Values: a plain value ends at ";" or at a line end that is not a fold (a
+ * fold reads as one space); "\;" is a ";" inside a value. A property with a
+ * parameter BASE64 or QUOTED-PRINTABLE (as name or value) reads base64 data
+ * (ended by an empty line or by a line that is not base64) or
+ * quoted-printable text ("=XX" in either letter case, "=" at a line end a
+ * soft line break, any other "=" kept as text). Structured properties (N,
+ * ADR, ORG, the alarms) keep one child per non-empty field and values past
+ * the last field as their own value; an unstructured property keeps its
+ * non-empty values joined by ";". Blanks that start a plain value, or any
+ * value after a ";", are not kept; an empty value is no value.
+ *
+ * Errors: a line that cannot be read (a name that does not start with a
+ * letter, no ":", a parameter without a name, a line named like an object
+ * type) is reported ("parse error") and skipped, and the parse goes on with
+ * the next line; a parameter named like one of its property's fields is
+ * reported and dropped; base64 data with a foreign character is reported and
+ * dropped. An END that closes an outer object closes those inside it; an
+ * object still open at the end of input is reported and dropped. The result
+ * holds every complete object; it is null only when there is none. Messages
+ * go to the registered error handler as "<message> at line <n>"; without a
+ * handler they are dropped.
  *
  * Limits: all state is per call and every allocation grows linearly with the
  * input; nothing recurses. Objects nest at most two deep (VEVENT or VTODO in
