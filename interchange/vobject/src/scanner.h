@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include "vo_internal.h"
 #include "vobject/parser.h"
 
 /* Normal-mode tokens. */
@@ -42,21 +43,21 @@ typedef struct MimeScan {
   void *report_ctx;
 } MimeScan;
 
-void scan_init(MimeScan *s, const unsigned char *buf, size_t len, unsigned long progress_len);
-void scan_free(MimeScan *s);
+VO_HIDDEN void scan_init(MimeScan *s, const unsigned char *buf, size_t len, unsigned long progress_len);
+VO_HIDDEN void scan_free(MimeScan *s);
 /* Reports the progress up to the end of the input. */
-void scan_finish(MimeScan *s);
+VO_HIDDEN void scan_finish(MimeScan *s);
 
-int scan_normal(MimeScan *s);
+VO_HIDDEN int scan_normal(MimeScan *s);
 /* The value after "=" in a parameter: like scan_normal, except that a word
  * may start with any character that is not punctuation. */
-int scan_param_value(MimeScan *s);
+VO_HIDDEN int scan_param_value(MimeScan *s);
 /* The next token of a property's values; first is true for the token right
  * after the ":" (where the base64 reader starts). */
-int scan_value(MimeScan *s, int enc, int first);
+VO_HIDDEN int scan_value(MimeScan *s, int enc, int first);
 /* Skips the rest of the current line and its folded continuations. */
-void scan_skip_line(MimeScan *s);
+VO_HIDDEN void scan_skip_line(MimeScan *s);
 /* Puts the last normal token back, to be scanned again. */
-void scan_unread(MimeScan *s);
+VO_HIDDEN void scan_unread(MimeScan *s);
 
 #endif /* VOBJECT_SCANNER_H */

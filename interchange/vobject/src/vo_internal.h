@@ -6,6 +6,10 @@
 
 #include "vobject/vobject.h"
 
+/* The library exports its public API only; helpers shared between its files
+ * stay inside it. */
+#define VO_HIDDEN __attribute__((visibility("hidden")))
+
 struct VObject {
   VObject *next;  /* next object of a top-level list; sibling link in a child circle */
   const char *id; /* interned name or null */
@@ -30,11 +34,11 @@ typedef struct VoPropRow {
 } VoPropRow;
 
 /* The first row whose name equals name case-insensitively, or null. */
-const VoPropRow *vo_find_row(const char *name);
+VO_HIDDEN const VoPropRow *vo_find_row(const char *name);
 /* The row's flags for name (0 without a row or for null). */
-unsigned vo_prop_flags(const char *name);
+VO_HIDDEN unsigned vo_prop_flags(const char *name);
 /* Canonical form of name without interning it: alias, row name or name. */
-const char *vo_canonical(const char *name);
+VO_HIDDEN const char *vo_canonical(const char *name);
 
 /* ASCII-only case rules, independent of the locale. */
 static inline int vo_tolower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
@@ -48,14 +52,14 @@ static inline int vo_casecmp(const char *a, const char *b) {
   }
 }
 
-int vo_ncasecmp(const char *a, const char *b, size_t n);
+VO_HIDDEN int vo_ncasecmp(const char *a, const char *b, size_t n);
 
 /* A property detached from any parent, built from a dotted name as addGroup
  * builds it; *row receives the property-table row of its name (or null). */
-VObject *vo_new_grouped_prop(const char *dotted, const VoPropRow **row);
+VO_HIDDEN VObject *vo_new_grouped_prop(const char *dotted, const VoPropRow **row);
 
 /* The node's text value as a new 8-bit string (type 1 copied, type 2
  * narrowed), or null for any other type or when memory is short. */
-char *vo_text_value(VObject *o);
+VO_HIDDEN char *vo_text_value(VObject *o);
 
 #endif /* VOBJECT_VO_INTERNAL_H */
