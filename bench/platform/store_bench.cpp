@@ -26,18 +26,20 @@
 
 namespace {
 
+// Never destroyed, so that the exit handler that removes it can still read it.
 const std::string& benchDir() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     std::string t = (std::filesystem::temp_directory_path() / "cxstorebench-XXXXXX").string();
     char* p = mkdtemp(t.data());
-    std::string d = p ? p : ".";
+    if (!p) return new std::string(".");
+    auto* d = new std::string(p);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(benchDir(), ec);
     });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 std::string bytesOf(size_t n, uint32_t seed) {

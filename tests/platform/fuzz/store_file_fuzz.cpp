@@ -16,12 +16,18 @@
 
 namespace {
 
+// Never destroyed, so that the exit handler that removes it can still read it.
 const std::string& workDir() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     std::string t = (std::filesystem::temp_directory_path() / "cxstorefuzz-XXXXXX").string();
-    return std::string(mkdtemp(t.data()));
+    auto* d = new std::string(mkdtemp(t.data()));
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(workDir(), ec);
+    });
+    return d;
   }();
-  return dir;
+  return *dir;
 }
 
 kbu::OUString name(const std::string& s) { return kbu::OUString::fromUtf8(s); }
