@@ -118,6 +118,19 @@ TEST(Node, ChildrenIterateInInsertionOrder) {
   EXPECT_EQ(isAPropertyOf(o.get(), "four"), nullptr);
 }
 
+TEST(Node, NextChainIterationEnds) {
+  // initVObjectIterator walks a plain list, which ends in null rather than
+  // leading back to its start; the walk must stop there.
+  VObject* list = nullptr;
+  for (const char* name : {"A", "B", "C"}) addList(&list, newVObject(name));
+  VObjectIterator it;
+  initVObjectIterator(&it, list);
+  std::vector<std::string> seen;
+  while (moreIteration(&it) && seen.size() < 10) seen.push_back(vObjectName(nextVObject(&it)));
+  EXPECT_EQ(seen, (std::vector<std::string>{"C"}));
+  cleanVObjects(list);
+}
+
 TEST(Node, ListAppendsAtTheEnd) {
   VObject* head = nullptr;
   VObject* a = newVObject("VCARD");

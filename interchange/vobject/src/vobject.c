@@ -190,7 +190,12 @@ void initVObjectIterator(VObjectIterator *i, VObject *o) {
   i->next = NULL;
 }
 
-int moreIteration(VObjectIterator *i) { return i->start && i->next != i->start; }
+/* Children form a circle that leads back to start. A plain next-chain
+ * (initVObjectIterator) ends in null instead: the walk ends before it. */
+int moreIteration(VObjectIterator *i) {
+  if (!i->start || i->next == i->start) return 0;
+  return (i->next ? i->next->next : i->start->next) != NULL;
+}
 
 VObject *nextVObject(VObjectIterator *i) {
   i->next = i->next ? i->next->next : i->start->next;
