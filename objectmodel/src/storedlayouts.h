@@ -14,3 +14,6 @@ CxObjectClassBase* CxFindStoredClass(CxObjectClassBase& cls, uint32_t version);
 // Records the current layout of `cls` with the format manager; false when
 // there is no format manager.
 bool CxRecordStoredLayout(CxObjectClassBase& cls);
+// A number that names the process-wide format manager (a new one for each
+// format manager made); 0 when there is none.
+uint64_t CxStoredLayoutGeneration();

@@ -5,8 +5,10 @@
 #include <mutex>
 
 #include "objectmodel/basictypes.h"
+#include "objectmodel/formatmanager.h"
 #include "objectmodel/objectclass.h"
 #include "objectmodel/storedformat.h"
+#include "loadnesting.h"
 #include "storedlayouts.h"
 #include "tools/memstream.h"
 #include "tools/stream.h"
@@ -82,6 +84,18 @@ void LoadOlder(CxObject& object, uint32_t version, KtStream& stream,
 }  // namespace
 
 void CxSetStreamCorrupt(KtStream& stream) { stream.SetError(ktlb::kErrCorrupt); }
+
+namespace {
+thread_local int tLoadNesting = 0;
+}  // namespace
+
+CxLoadNesting::CxLoadNesting(KtStream& stream) : rStream(stream) {
+  if (++tLoadNesting > kMaxDepth) CxSetStreamCorrupt(rStream);
+}
+
+CxLoadNesting::~CxLoadNesting() { --tLoadNesting; }
+
+bool CxLoadNesting::ok() const { return rStream.good(); }
 
 void CxSetStoreKey(const std::string& key) {
   StoreKey& k = TheStoreKey();
@@ -178,6 +192,8 @@ void CxObject::Save(KtStream& stream) const {
 }
 
 void CxObject::Load(KtStream& stream) {
+  const CxLoadNesting nesting(stream);
+  if (!nesting.ok()) return;
   CxObjectClassBase& cls = GetClass();
   const uint32_t version = LoadVersion(stream);
   if (!stream.good()) return;
@@ -210,6 +226,8 @@ void CxObject::SaveDiffs(const CxObject& base, KtStream& stream) const {
 }
 
 void CxObject::LoadDiffs(KtStream& stream) {
+  const CxLoadNesting nesting(stream);
+  if (!nesting.ok()) return;
   CxObjectClassBase& cls = GetClass();
   const uint32_t version = LoadVersion(stream);
   if (!stream.good()) return;
@@ -227,8 +245,30 @@ void CxObjectClassBase::Save(const void* value, KtStream& stream) {
 void CxObjectClassBase::Load(void* value, KtStream& stream) { ObjectFromValue(value)->Load(stream); }
 
 void CxObjectClassBase::RegisterFormat() {
-  if (bRegistered.load(std::memory_order_acquire)) return;
-  // Registered only once a format manager took the layout, so that a save
-  // before the format manager exists does not lose the registration.
-  if (CxRecordStoredLayout(*this)) bRegistered.store(true, std::memory_order_release);
+  // Registered with each format manager once: a save while none exists does
+  // not count, and a later format manager (a new store file) gets the layout
+  // too.
+  const uint64_t generation = CxStoredLayoutGeneration();
+  if (!generation || nRegisteredWith.load(std::memory_order_acquire) == generation) return;
+  if (CxRecordStoredLayout(*this)) nRegisteredWith.store(generation, std::memory_order_release);
+}
+
+void CxObject::CompatibleLoadProperty(const CxStoredPropertyInfo& info, KtStream& stream) {
+  CxObjectClassBase& cls = GetClass();
+  const CxObjectPropertyAccessor* acc = cls.GetAccessor(cls.GetAccessorPos(info.aPropertyName));
+  if (acc && acc->GetType()->GetName() == info.aTypeName) {
+    // Read with the flags it was stored with.
+    const CxObjectPropertyAccessor stored(acc->GetName(), acc->GetMemberPos(), acc->GetType(), info.nFlags);
+    stored.Load(acc->GetPtr(Value()), stream);
+    return;
+  }
+  CxPropertyType* type = CxPropertyType::GetPropertyType(info.aTypeName);
+  if (!type) {
+    // The value cannot be sized: nothing after it can be read.
+    CxSetStreamCorrupt(stream);
+    return;
+  }
+  CxAny temp(type);
+  const CxObjectPropertyAccessor stored(info.aPropertyName, 0, type, info.nFlags);
+  stored.Load(temp.Get(), stream);
 }

@@ -10,6 +10,7 @@
 #include "objectmodel/splitustring.h"
 #include "objectmodel/storedformat.h"
 #include "objectmodel/utfstream.h"
+#include "loadnesting.h"
 #include "obx/typetraits.h"
 #include "tools/datetime.h"
 #include "tools/stream.h"
@@ -84,6 +85,8 @@ void CxLoadValue(KtStream& s, CxDuration& v) {
 }
 
 void CxLoadValue(KtStream& s, CxAny& v) {
+  const CxLoadNesting nesting(s);
+  if (!nesting.ok()) return;
   kbu::OUString name;
   CxLoadValue(s, name);
   CxPropertyType* type = s.good() ? CxPropertyType::GetPropertyType(name) : nullptr;
@@ -132,6 +135,8 @@ void CxListTypeBase::Save(const void* value, KtStream& stream) {
 void CxListTypeBase::Load(void* value, KtStream& stream) {
   CxList& list = *static_cast<CxList*>(value);
   list.Clear();
+  const CxLoadNesting nesting(stream);
+  if (!nesting.ok()) return;
   uint16_t count = 0;
   stream >> count;
   for (uint16_t i = 0; i < count && stream.good(); ++i) {

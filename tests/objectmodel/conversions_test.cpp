@@ -80,7 +80,7 @@ TEST(Conversions, SimpleValuesTravelAsTheirReflections) {
 TEST(Conversions, RoundTripsThroughTheComponentModel) {
   const CxAny values[] = {I32(-5),           I16(3),       Bool(1),      Dbl(2.5),
                           US("\xC3\xA9t\xC3\xA9"), Dt(20240229), Tm(13450000), DtTm(20240229, 13450000),
-                          Dur(-90),          Bytes({1, 2, 3})};
+                          Dur(-90),          ByteSeq({1, 2, 3})};
   for (const CxAny& v : values) {
     const CxAny back = MakeObxAny(v.MakeObxAny());
     EXPECT_EQ(back, v) << v.GetType()->GetName().toUtf8();

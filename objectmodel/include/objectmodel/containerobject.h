@@ -12,11 +12,29 @@
 
 class CxContainerObject : public CxObject {
   CX_OBJECT_CLASS(CxContainerObject, CxObject)
+  CxContainerObject() = default;
+  // Copies the properties, the record number and the removed flag; the lock
+  // flag belongs to the record the container holds and is never copied.
+  CxContainerObject(const CxContainerObject& other)
+      : CxObject(other),
+        aUid(other.aUid),
+        aLastModified(other.aLastModified),
+        nRecordNumber(other.nRecordNumber),
+        bRemoved(other.bRemoved) {}
+  CxContainerObject& operator=(const CxContainerObject& other) {
+    CxObject::operator=(other);
+    aUid = other.aUid;
+    aLastModified = other.aLastModified;
+    nRecordNumber = other.nRecordNumber;
+    bRemoved = other.bRemoved;
+    return *this;
+  }
+
   kbu::OUString aUid;      // "Uid"
   DateTime aLastModified;  // "LastModified" (UTC)
 
   // The decimal name of the record's store stream; -1 while in no container.
   int32_t nRecordNumber = -1;
-  unsigned char bLocked = 0;   // a data view holds the record lock
+  unsigned char bLocked = 0;   // a data view holds the record lock (see CxObjectContainer)
   unsigned char bRemoved = 0;  // removed, still kept in memory
 };

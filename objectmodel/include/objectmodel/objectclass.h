@@ -138,7 +138,8 @@ class CxObjectClassBase : public CxPropertyType {
   // One row per accessor, last accessor first: name, type name, flags 0 and
   // the default value of a fresh instance.
   void ReflectType(CxMappedPropertyList<CxPropertyInfo>& infos);
-  // Registers the stored layout with the format manager on the first call.
+  // Registers the stored layout with the format manager on the first call
+  // (the first call while that format manager exists).
   void RegisterFormat();
 
   unsigned short GetAccessorCount() const { return static_cast<unsigned short>(aAccessors.size()); }
@@ -167,7 +168,8 @@ class CxObjectClassBase : public CxPropertyType {
   std::atomic<bool> bInitialized{false};  // set once initialisation has finished
   bool bInitStarted = false;              // guarded by the class-initialisation lock
   unsigned short nSortAccessor = CxNoPosition;
-  std::atomic<bool> bRegistered{false};
+  // The format manager (by its generation) that holds this class's layout.
+  std::atomic<uint64_t> nRegisteredWith{0};
   unsigned short nStoredCount = 0;
   std::vector<CxObjectPropertyAccessor*> aAccessors;  // owned, in index order
   std::atomic<CxObject*> pDefaults{nullptr};          // owned

@@ -37,7 +37,7 @@ inline CxAny Str(const char* s) { return Any(String(s), String_GetPropertyType()
 inline CxAny US(const char* utf8) { return Any(U(utf8), UString_GetPropertyType()); }
 inline CxAny Split(const char* utf8) { return Any(CxSplitUString(U(utf8)), CxSplitUString_GetPropertyType()); }
 inline CxAny Dur(int32_t seconds) { return Any(CxDuration(seconds), CxDuration_GetPropertyType()); }
-inline CxAny Bytes(std::vector<unsigned char> b) {
+inline CxAny ByteSeq(std::vector<unsigned char> b) {
   return Any(CxByteSequence(b.data(), static_cast<int32_t>(b.size())), CxByteSequence_GetPropertyType());
 }
 inline CxAny Void() { return CxAny(); }
