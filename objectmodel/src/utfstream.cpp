@@ -71,22 +71,32 @@ uint16_t UTFstream::readShort() {
 
 kbu::OUString UTFstream::readUTF() {
   const uint16_t n = readShort();
+  if (!rStream.good()) return kbu::OUString();
+  // The n bytes in one read; bytes that skipped units and a last sequence
+  // that runs past n make the reader take more, one by one.
+  std::vector<uint8_t> bytes(n);
+  const size_t got = rStream.Read(bytes.data(), n);
+  size_t at = 0;
+  auto next = [&]() -> uint8_t {
+    if (at < got) return bytes[at++];
+    return got < n ? 0 : readByte();
+  };
   std::vector<char16_t> units;
   units.reserve(n + 1u);
   size_t p = 0;
   // A stream that has failed yields only zeros: stop rather than decode them.
   while (p < n && rStream.good()) {
-    const uint8_t b = readByte();
+    const uint8_t b = next();
     if (b <= 0x7F) {
       units.push_back(b);
       p += 1;
     } else if (b >= 0xC0 && b <= 0xDF) {
-      const uint8_t b2 = readByte();
+      const uint8_t b2 = next();
       units.push_back(static_cast<char16_t>((b & 0x1F) << 6 | (b2 & 0x3F)));
       p += 2;
     } else if (b >= 0xE0 && b <= 0xEF) {
-      const uint8_t b2 = readByte();
-      const uint8_t b3 = readByte();
+      const uint8_t b2 = next();
+      const uint8_t b3 = next();
       units.push_back(static_cast<char16_t>((b & 0x0F) << 12 | (b2 & 0x3F) << 6 | (b3 & 0x3F)));
       p += 3;
     }
