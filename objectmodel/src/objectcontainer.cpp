@@ -4,6 +4,7 @@
 
 #include "containerlock.h"
 #include "objectmodel/storedformat.h"
+#include "tools/memstream.h"
 #include "tools/string.h"
 
 namespace {
@@ -146,15 +147,22 @@ void CxObjectContainer::SetProperties(CxContainerObject* record, CxPropertyValue
 KtErrCode CxObjectContainer::SaveObject(CxContainerObject* record) {
   if (!xDirectory.is()) return ktlb::kErrNotFound;
   if (record->nRecordNumber < 0) return ktlb::kErrInvalidArg;
+  // The record is written to memory first, so that a value the format
+  // refuses never reaches the store half written. (Saving may save other
+  // records on the way, the layouts of classes saved for the first time, so
+  // each save has a stream of its own.)
+  KtMemoryStream memory(1024, 1024);
+  // The differences against the class defaults: a default instance of the
+  // record's own class.
+  record->SaveDiffs(record->GetClass().GetDefaults(), memory);
+  if (!memory.good()) return memory.GetError();
+  const size_t size = static_cast<size_t>(memory.Tell());
   KtLockBytesRef bytes;
   if (KtErrCode e = xDirectory->createLockBytes(bytes, kbu::OUString(), StreamName(record->nRecordNumber),
                                                 hpf::kModeWrite))
     return e;
   CxStorStream stream(bytes.get(), ktstream::kWrite);
-  // The differences against the class defaults: a default instance of the
-  // record's own class.
-  CxObjectClassBase& cls = record->GetClass();
-  record->SaveDiffs(cls.GetDefaults(), stream);
+  stream.Write(memory.GetData(), size);
   stream.Flush();
   return stream.GetError();
 }

@@ -114,23 +114,20 @@ void CxObjectPropertyAccessor::Save(const void* propertyValue, KtStream& stream)
     pType->Save(propertyValue, stream);
     return;
   }
-  // One process-wide memory stream under its own lock.
-  static std::mutex* lock = new std::mutex;
-  static KtMemoryStream* memory = new KtMemoryStream(512, 64);
-  std::lock_guard guard(*lock);
-  memory->ResetError();
-  memory->SetVersion(stream.GetVersion());
-  memory->SetKey(CxGetStoreKey());
-  memory->Seek(0);
-  pType->Save(propertyValue, *memory);
-  const uint64_t n = memory->Tell();
-  memory->Flush();
-  if (!memory->good()) {
-    stream.SetError(memory->GetError());
+  // A memory stream of its own (a value may nest another scrambled one).
+  KtMemoryStream memory(512, 64);
+  memory.SetVersion(stream.GetVersion());
+  memory.SetKey(CxGetStoreKey());
+  memory.Seek(0);
+  pType->Save(propertyValue, memory);
+  const uint64_t n = memory.Tell();
+  memory.Flush();
+  if (!memory.good()) {
+    stream.SetError(memory.GetError());
     return;
   }
   stream << static_cast<uint32_t>(n);
-  stream.Write(memory->GetData(), static_cast<size_t>(n));
+  stream.Write(memory.GetData(), static_cast<size_t>(n));
 }
 
 void CxObjectPropertyAccessor::Load(void* propertyValue, KtStream& stream) const {

@@ -395,6 +395,25 @@ TEST_F(ContainerTest, StoreFailuresAreReportedAndLeaveTheRecordAsStored) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(ContainerTest, AValueTooLongForTheFormatIsRefusedAndNotKept) {
+  auto c = OpenContainer();
+  CxPropertyValueList v = Values({{"Summary", US("short")}});
+  auto* r = static_cast<TestRecord*>(c->CreateRecord(v));
+  const Bytes stored = ReadStream(xRoot, U("5"));
+  const kbu::OUString huge(std::u16string(30000, u'\u20AC'));  // 90000 bytes encoded
+  CxPropertyValueList change;
+  change.AddValue(U("Summary"), CxAny(&huge, UString_GetPropertyType()));
+  c->TranslatePropertyValues(change);
+  EXPECT_EQ(c->UpdateProperties(r->aUid, r, change, 1), ktlb::kErrInvalidArg);
+  EXPECT_EQ(r->aSummary, U("short"));
+  EXPECT_EQ(ReadStream(xRoot, U("5")), stored);
+  CxPropertyValueList fresh;
+  fresh.AddValue(U("Summary"), CxAny(&huge, UString_GetPropertyType()));
+  c->TranslatePropertyValues(fresh);
+  EXPECT_EQ(c->CreateRecord(fresh), nullptr);
+  EXPECT_EQ(c->Count(), 1u);
+}
+
 TEST(CreateUID, ThreeShortDecimalPartsAndACounter) {
   // Three parts of one to six digits.
   auto wellFormed = [](const std::string& uid) {
