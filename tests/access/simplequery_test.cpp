@@ -90,7 +90,7 @@ TEST_F(SimpleQueryTest, EmptyContainerGivesOnlyTheEndRow) {
 }
 
 TEST_F(SimpleQueryTest, InitialResultCarriesTheOutputValuesAndEndsInTheEndRow) {
-  CxContainerObject* a = Create("a", 1);
+  Create("a", 1);
   CxContainerObject* b = Create("b", 7);
   Live live = Start(Query(CxQueryAllMode, {Condition("Priority", CxOpGreater, I32(3))}));
   const std::vector<Rows> lists = live.listener->Lists();
@@ -112,7 +112,6 @@ TEST_F(SimpleQueryTest, InitialResultCarriesTheOutputValuesAndEndsInTheEndRow) {
     EXPECT_EQ(row.type, CxRowInserted);
     EXPECT_EQ(row.values.size(), 6u) << "an empty name list asks for every property";
   }
-  (void)a;
 }
 
 TEST_F(SimpleQueryTest, ModesConditionsAndTerms) {
