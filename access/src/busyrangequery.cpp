@@ -1,0 +1,249 @@
+#include "access/busyrangequery.h"
+
+#include <algorithm>
+
+#include "datamodel/event.h"
+#include "objectmodel/objectcontainer.h"
+#include "occurrencevalues.h"
+
+using namespace cxocc;
+
+void CxBusyRange::InitClass(CxObjectClassBase* c) {
+  CX_ADD_PROPERTY(c, CxBusyRange, u"Uid", aUid, UString_GetPropertyType());
+  CX_ADD_PROPERTY(c, CxBusyRange, u"StartDate", aStartDate, DateTime_GetPropertyType());
+  CX_ADD_PROPERTY(c, CxBusyRange, u"EndDate", aEndDate, DateTime_GetPropertyType());
+  CX_ADD_PROPERTY(c, CxBusyRange, u"BusyType", nBusyType, UINT16_GetPropertyType());
+}
+
+void CxBusyRange::CopyFrom(const CxPropertyValueList& values, const kbu::OUString& uid) {
+  static const unsigned short start = CxEvent::StaticGetClass().GetAccessorPos(kbu::OUString(u"StartDate"));
+  static const unsigned short end = CxEvent::StaticGetClass().GetAccessorPos(kbu::OUString(u"EndDate"));
+  static const unsigned short busy = CxEvent::StaticGetClass().GetAccessorPos(kbu::OUString(u"BusyType"));
+  if (const CxPropertyValue* v = Find(values, start)) ReadDateTime(v->aValue, aStartDate);
+  if (const CxPropertyValue* v = Find(values, end)) ReadDateTime(v->aValue, aEndDate);
+  if (const CxPropertyValue* v = Find(values, busy)) {
+    const CxAny value = v->aValue.ExtractValue();
+    if (value.GetType() == UINT16_GetPropertyType()) nBusyType = *static_cast<const unsigned short*>(value.GetValue());
+  }
+  aUid = uid;
+}
+
+bool CxBusyRangeQuery::Key::operator<(const Key& o) const {
+  if (start != o.start) return start < o.start;
+  if (end != o.end) return end > o.end;
+  return uid < o.uid;
+}
+
+CxBusyRangeQuery::CxBusyRangeQuery(CxTimeZone* zone, CxObjectContainer* timeZones, ICxObjectAccess* access,
+                                   CxPropertyNameList names, const CxPropertySetQuery& query)
+    : pAccess(access), aRowNames(std::move(names)) {
+  CxPropertyNameList inner;
+  for (const char16_t* n : {u"StartDate", u"EndDate", u"BusyType", u"Uid"})
+    inner.Append(CxPropertyName(kbu::OUString(n)));
+  pAccess->TranslatePropertyNames(inner);
+  CxBusyRange::StaticGetClass().TranslatePropertyNames(aRowNames);
+  pInner = std::make_unique<CxRecurrentEventsQuery>(zone, timeZones, access, inner, query);
+  pInner->SetEventListener(this);
+}
+
+CxBusyRangeQuery::~CxBusyRangeQuery() = default;
+
+CxBusyRangeQuery::Groups::iterator CxBusyRangeQuery::GroupOf(Groups& groups, const Key& key) {
+  // The group holding a range is the last one starting at or before it.
+  auto it = groups.upper_bound(key.start);
+  if (it == groups.begin()) return groups.end();
+  --it;
+  return it->second.members.count(key) ? it : groups.end();
+}
+
+void CxBusyRangeQuery::AddToGroups(unsigned short type, const Key& key) {
+  Groups& groups = aGroups[type];
+  Group merged;
+  DateTime start = key.start;
+  merged.end = key.end;
+  merged.members.insert(key);
+  // The groups that overlap or touch the range form one run ending before
+  // the first group that starts after the range's end.
+  auto it = groups.upper_bound(key.end);
+  while (it != groups.begin()) {
+    auto prev = std::prev(it);
+    if (prev->second.end < key.start) break;
+    start = std::min(start, prev->first);
+    merged.end = std::max(merged.end, prev->second.end);
+    merged.members.merge(prev->second.members);
+    it = groups.erase(prev);
+  }
+  groups.emplace(start, std::move(merged));
+}
+
+void CxBusyRangeQuery::RemoveFromGroups(unsigned short type, const Key& key) {
+  Groups& groups = aGroups[type];
+  auto it = GroupOf(groups, key);
+  if (it == groups.end()) return;
+  std::set<Key> members = std::move(it->second.members);
+  groups.erase(it);
+  members.erase(key);
+  // What is left falls apart where a gap opens between the ranges in order
+  // of their starts.
+  Group current;
+  DateTime currentStart;
+  bool open = false;
+  for (const Key& m : members) {
+    if (open && m.start > current.end) {
+      groups.emplace(currentStart, std::move(current));
+      current = Group();
+      open = false;
+    }
+    if (!open) {
+      currentStart = m.start;
+      current.end = m.end;
+      open = true;
+    }
+    current.end = std::max(current.end, m.end);
+    current.members.insert(m);
+  }
+  if (open) groups.emplace(currentStart, std::move(current));
+}
+
+void CxBusyRangeQuery::RowOf(const Group& group, unsigned short type, kbu::OUString& uid, Row& row) {
+  const Key& first = *group.members.begin();
+  uid = first.uid;
+  row.start = first.start;
+  row.end = group.end;
+  row.type = type;
+  row.merged = first.end != group.end;
+}
+
+void CxBusyRangeQuery::Change(const kbu::OUString& uid, std::optional<CxBusyRange> range) {
+  // A range that ends before it starts is taken as lasting no time.
+  if (range && range->aEndDate < range->aStartDate) range->aEndDate = range->aStartDate;
+  // The rows of the groups the old and the new range touch, before and
+  // after the change. The removed range is in no group afterwards.
+  auto old = aRanges.find(uid);
+  std::optional<std::pair<unsigned short, Key>> oldKey, newKey;
+  if (old != aRanges.end() && old->second.nBusyType != 1)
+    oldKey.emplace(old->second.nBusyType, Key{old->second.aStartDate, old->second.aEndDate, uid});
+  if (range && range->nBusyType != 1) newKey.emplace(range->nBusyType, Key{range->aStartDate, range->aEndDate, uid});
+  Rows before;
+  std::vector<std::pair<unsigned short, Key>> members;
+  auto collect = [&](unsigned short type, const Group& g) {
+    kbu::OUString rowUid;
+    Row row;
+    RowOf(g, type, rowUid, row);
+    if (before.count(rowUid)) return;
+    before[rowUid] = row;
+    for (const Key& m : g.members) members.emplace_back(type, m);
+  };
+  if (oldKey) {
+    Groups& groups = aGroups[oldKey->first];
+    auto it = GroupOf(groups, oldKey->second);
+    if (it != groups.end()) collect(oldKey->first, it->second);
+  }
+  if (newKey) {
+    Groups& groups = aGroups[newKey->first];
+    for (auto it = groups.upper_bound(newKey->second.end); it != groups.begin();) {
+      --it;
+      if (it->second.end < newKey->second.start) break;
+      collect(newKey->first, it->second);
+    }
+  }
+  if (oldKey) RemoveFromGroups(oldKey->first, oldKey->second);
+  if (range)
+    aRanges.insert_or_assign(uid, *range);
+  else if (old != aRanges.end())
+    aRanges.erase(old);
+  if (newKey) {
+    AddToGroups(newKey->first, newKey->second);
+    members.push_back(*newKey);
+  }
+  Rows after;
+  for (const auto& [type, key] : members) {
+    Groups& groups = aGroups[type];
+    auto it = GroupOf(groups, key);
+    if (it == groups.end()) continue;
+    kbu::OUString rowUid;
+    Row row;
+    RowOf(it->second, type, rowUid, row);
+    after[rowUid] = row;
+  }
+  if (!bStarted) return;
+  CxMappedPropertyList<CxPropertySetUpdate> list;
+  Report(before, after, list);
+  if (list.Count() && GetListener()) Deliver(list);
+}
+
+void CxBusyRangeQuery::AppendRow(CxMappedPropertyList<CxPropertySetUpdate>& list, const kbu::OUString& uid,
+                                 const Row& row, unsigned short type) const {
+  CxPropertySetUpdate* entry = list.Append();
+  if (!entry) return;
+  entry->aUid = uid;
+  entry->nType = type;
+  if (type == CxRowRemoved) return;
+  CxBusyRange range;
+  range.aUid = uid;
+  range.aStartDate = row.start;
+  range.aEndDate = row.end;
+  range.nBusyType = row.type;
+  range.GetPropertyValues(entry->aValues, &aRowNames);
+}
+
+void CxBusyRangeQuery::Report(const Rows& before, const Rows& after,
+                              CxMappedPropertyList<CxPropertySetUpdate>& list) const {
+  auto same = [](const Row& a, const Row& b) { return a.merged == b.merged; };
+  std::vector<std::pair<kbu::OUString, const Row*>> inserted, modified;
+  for (const auto& [uid, row] : before) {
+    auto it = after.find(uid);
+    if (it == after.end() || !same(row, it->second)) AppendRow(list, uid, row, CxRowRemoved);
+  }
+  for (const auto& [uid, row] : after) {
+    auto it = before.find(uid);
+    if (it == before.end() || !same(row, it->second))
+      inserted.emplace_back(uid, &row);
+    else if (row.start != it->second.start || row.end != it->second.end || row.type != it->second.type)
+      modified.emplace_back(uid, &row);
+  }
+  std::sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) {
+    return a.second->start != b.second->start ? a.second->start > b.second->start : a.first < b.first;
+  });
+  for (const auto& [uid, row] : inserted) AppendRow(list, uid, *row, CxRowInserted);
+  for (const auto& [uid, row] : modified) AppendRow(list, uid, *row, CxRowModified);
+}
+
+void CxBusyRangeQuery::EventInserted(CxEvent*, const kbu::OUString& uid, const CxPropertyValueList& values) {
+  CxBusyRange range;
+  range.CopyFrom(values, uid);
+  Change(uid, range);
+}
+
+void CxBusyRangeQuery::EventRemoved(CxEvent*, const kbu::OUString& uid) {
+  if (aRanges.count(uid)) Change(uid, std::nullopt);
+}
+
+void CxBusyRangeQuery::EventModified(CxEvent*, const kbu::OUString& uid, const CxPropertyValueList& values) {
+  auto it = aRanges.find(uid);
+  if (it == aRanges.end()) return;
+  CxBusyRange range = it->second;
+  range.CopyFrom(values, uid);
+  Change(uid, range);
+}
+
+void CxBusyRangeQuery::StartQuery(CxMappedPropertyList<CxPropertySetUpdate>& list) {
+  // Holds the container's shared lock from the inner scan to the delivery.
+  const std::unique_ptr<CxObjectIterator> lock(pAccess->CreateObjectIterator(CxPropertySetQuery()));
+  CxMappedPropertyList<CxPropertySetUpdate> inner;
+  pInner->StartQuery(inner);
+  Rows all;
+  for (const auto& [type, groups] : aGroups)
+    for (const auto& [start, group] : groups) {
+      kbu::OUString uid;
+      Row row;
+      RowOf(group, type, uid, row);
+      all[uid] = row;
+    }
+  Report(Rows(), all, list);
+  if (GetListener()) {
+    list.Append()->nType = CxRowEndOfResult;
+    Deliver(list);
+  }
+  bStarted = true;
+}
