@@ -275,28 +275,17 @@ TEST_F(RecurrentQueryTest, ASessionZoneChangeVoidsAndResends) {
 }
 
 // Counts the reads of deciding values and sets the cancel flag at one of them.
-class CountingAccess : public ICxObjectAccess {
+class CountingAccess : public ForwardingAccess {
  public:
   CountingAccess(CxObjectContainer& inner, std::atomic<bool>& flag, int cancelAt)
-      : rInner(inner), rFlag(flag), nCancelAt(cancelAt) {}
-  void TranslatePropertyValues(CxPropertyValueList& v) const override { rInner.TranslatePropertyValues(v); }
-  void TranslatePropertyNames(CxPropertyNameList& n) const override { rInner.TranslatePropertyNames(n); }
-  void AddModifiedListener(ICxModifiedListener* l) override { rInner.AddModifiedListener(l); }
-  void RemoveModifiedListener(ICxModifiedListener* l) override { rInner.RemoveModifiedListener(l); }
-  KtErrCode UpdateProperties(const kbu::OUString& u, CxContainerObject* r, CxPropertyValueList& v, short m) override {
-    return rInner.UpdateProperties(u, r, v, m);
-  }
-  CxContainerObject* CreateRecord(CxPropertyValueList& v) override { return rInner.CreateRecord(v); }
-  KtErrCode RemoveRecord(const kbu::OUString& u, CxContainerObject* r) override { return rInner.RemoveRecord(u, r); }
+      : ForwardingAccess(inner), rFlag(flag), nCancelAt(cancelAt) {}
   void GetProperties(const CxContainerObject* r, CxPropertyNameList& n, CxPropertyValueList& v) const override {
     if (n.HasProperty(U("Priority")) && nReads++ == nCancelAt) rFlag = true;
     rInner.GetProperties(r, n, v);
   }
-  CxObjectIterator* CreateObjectIterator(const CxPropertySetQuery& q) override { return rInner.CreateObjectIterator(q); }
   mutable int nReads = 0;
 
  private:
-  CxObjectContainer& rInner;
   std::atomic<bool>& rFlag;
   int nCancelAt;
 };

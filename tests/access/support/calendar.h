@@ -45,6 +45,29 @@ CxPropertySetQuery EvQuery(unsigned short flags, std::initializer_list<CxPropert
 // The one-shot rows of a started query without listener: uid -> values.
 Result Collect(const CxMappedPropertyList<CxPropertySetUpdate>& list);
 
+// An access that hands everything to a container; tests override what they
+// need.
+class ForwardingAccess : public ICxObjectAccess {
+ public:
+  explicit ForwardingAccess(CxObjectContainer& inner) : rInner(inner) {}
+  void TranslatePropertyValues(CxPropertyValueList& v) const override { rInner.TranslatePropertyValues(v); }
+  void TranslatePropertyNames(CxPropertyNameList& n) const override { rInner.TranslatePropertyNames(n); }
+  void AddModifiedListener(ICxModifiedListener* l) override { rInner.AddModifiedListener(l); }
+  void RemoveModifiedListener(ICxModifiedListener* l) override { rInner.RemoveModifiedListener(l); }
+  KtErrCode UpdateProperties(const kbu::OUString& u, CxContainerObject* r, CxPropertyValueList& v, short m) override {
+    return rInner.UpdateProperties(u, r, v, m);
+  }
+  CxContainerObject* CreateRecord(CxPropertyValueList& v) override { return rInner.CreateRecord(v); }
+  KtErrCode RemoveRecord(const kbu::OUString& u, CxContainerObject* r) override { return rInner.RemoveRecord(u, r); }
+  void GetProperties(const CxContainerObject* r, CxPropertyNameList& n, CxPropertyValueList& v) const override {
+    rInner.GetProperties(r, n, v);
+  }
+  CxObjectIterator* CreateObjectIterator(const CxPropertySetQuery& q) override { return rInner.CreateObjectIterator(q); }
+
+ protected:
+  CxObjectContainer& rInner;
+};
+
 class Calendar {
  public:
   // Over a fresh store file (for example TempStore::Open()).
