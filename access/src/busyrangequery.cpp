@@ -114,16 +114,17 @@ void CxBusyRangeQuery::RowOf(const Group& group, unsigned short type, kbu::OUStr
   row.merged = first.end != group.end;
 }
 
-void CxBusyRangeQuery::Change(const kbu::OUString& uid, std::optional<CxBusyRange> range) {
-  // A range that ends before it starts is taken as lasting no time.
-  if (range && range->aEndDate < range->aStartDate) range->aEndDate = range->aStartDate;
+void CxBusyRangeQuery::Change(const kbu::OUString& uid, const std::optional<CxBusyRange>& range) {
+  // A range that ends before it starts is merged as lasting no time; the
+  // range itself is kept as it came, for a change that names one end only.
+  auto keyOf = [&uid](const CxBusyRange& r) { return Key{r.aStartDate, std::max(r.aStartDate, r.aEndDate), uid}; };
   // The rows of the groups the old and the new range touch, before and
   // after the change. The removed range is in no group afterwards.
   auto old = aRanges.find(uid);
   std::optional<std::pair<unsigned short, Key>> oldKey, newKey;
   if (old != aRanges.end() && old->second.nBusyType != 1)
-    oldKey.emplace(old->second.nBusyType, Key{old->second.aStartDate, old->second.aEndDate, uid});
-  if (range && range->nBusyType != 1) newKey.emplace(range->nBusyType, Key{range->aStartDate, range->aEndDate, uid});
+    oldKey.emplace(old->second.nBusyType, keyOf(old->second));
+  if (range && range->nBusyType != 1) newKey.emplace(range->nBusyType, keyOf(*range));
   Rows before;
   std::vector<std::pair<unsigned short, Key>> members;
   auto collect = [&](unsigned short type, const Group& g) {

@@ -74,7 +74,7 @@ class CxBusyRangeQuery : public ICxEventListener, public CxQuery {
 
   // Replaces the range `uid` by `range` (none: removes it) and reports the
   // rows that changed.
-  void Change(const kbu::OUString& uid, std::optional<CxBusyRange> range);
+  void Change(const kbu::OUString& uid, const std::optional<CxBusyRange>& range);
   void AddToGroups(unsigned short type, const Key& key);
   void RemoveFromGroups(unsigned short type, const Key& key);
   Groups::iterator GroupOf(Groups& groups, const Key& key);
