@@ -1,0 +1,82 @@
+// CxSmartRecurrenceUpdateAccess: the outermost layer of an owner's events
+// chain (access path "Recurring.Client.Rights"). Clients address every
+// occurrence of a recurring event by its occurrence uid; this layer turns
+// writes addressed to an occurrence into writes on the series record:
+// - every write keeps start and end in order: an end before the start
+//   becomes the start, a start alone after the end becomes the end (for an
+//   occurrence, against that occurrence's own start and end);
+// - a change of the first occurrence moves the whole series, its rules
+//   adapted to the new first date;
+// - a change of a later occurrence's times splits the series: a copy of the
+//   series takes the occurrences before that day, and the series record,
+//   with its uid, goes on from the edited occurrence with the new times;
+// - any other change of an occurrence, and any change addressed by the plain
+//   series uid, changes the whole series;
+// - removing any occurrence removes the whole series (removing a single
+//   occurrence is the data view's removeRecurrence).
+// New records are addressed by the occurrence uid of their first occurrence
+// (GetUidOfLeadingObject). The layer gives no values of its own: reads go
+// through the recurring-events query over the inner access.
+//
+// Failure: a split whose copy the inner layers refuse (no right to create)
+// changes nothing and answers ktlb::kErrGeneral; when a later step of the
+// split fails, the copy is removed again and that step's error answered, so
+// the series never loses or doubles occurrences. An update without a record
+// answers ktlb::kErrInvalidArg and writes nothing. Otherwise the inner
+// layers' answers pass.
+//
+// Thread safety: no lock of its own; it runs in the job that writes the
+// container, under the container's lock taken by the inner layers. The zone
+// is set by the access provider between jobs. The inner access, the
+// time-zone container and the zone must outlive the layer.
+#pragma once
+
+#include "objectmodel/objectaccess.h"
+
+class CxEvent;
+class CxObjectContainer;
+class CxTimeZone;
+class DateTime;
+
+class CxSmartRecurrenceUpdateAccess : public ICxObjectAccess {
+ public:
+  // None of the three is owned; `timeZones` and `zone` may be null.
+  CxSmartRecurrenceUpdateAccess(ICxObjectAccess* inner, CxObjectContainer* timeZones, CxTimeZone* zone);
+  CxSmartRecurrenceUpdateAccess(const CxSmartRecurrenceUpdateAccess&) = delete;
+  CxSmartRecurrenceUpdateAccess& operator=(const CxSmartRecurrenceUpdateAccess&) = delete;
+  ~CxSmartRecurrenceUpdateAccess() override = default;
+
+  void TranslatePropertyValues(CxPropertyValueList& values) const override;
+  void TranslatePropertyNames(CxPropertyNameList& names) const override;
+  void AddModifiedListener(ICxModifiedListener* listener) override;
+  void RemoveModifiedListener(ICxModifiedListener* listener) override;
+  // `uid` is an occurrence uid or a plain uid; `record` the stored series
+  // (a CxEvent). Edits `values` in place; `mode` goes to every inner write.
+  KtErrCode UpdateProperties(const kbu::OUString& uid, CxContainerObject* record, CxPropertyValueList& values,
+                             short mode) override;
+  CxContainerObject* CreateRecord(CxPropertyValueList& values) override;
+  // Removes the series of the occurrence `uid`.
+  KtErrCode RemoveRecord(const kbu::OUString& uid, CxContainerObject* record) override;
+  // Gives no values: `values` stays as it is.
+  void GetProperties(const CxContainerObject* record, CxPropertyNameList& names,
+                     CxPropertyValueList& values) const override;
+  CxObjectIterator* CreateObjectIterator(const CxPropertySetQuery& query) override;
+  // The occurrence uid of the record's first occurrence (its "StartDate" in
+  // UTC by the record's zone, unconverted when the zone is unknown), also
+  // for a non-recurring record; always true.
+  unsigned char GetUidOfLeadingObject(const CxContainerObject* record, kbu::OUString& uid) override;
+
+  // The session zone (may be null: occurrence uids are then read as local).
+  void SetTimeZone(CxTimeZone* zone) { pZone = zone; }
+  CxTimeZone* GetTimeZone() const { return pZone; }
+
+ private:
+  // The record's "StartDate" and "EndDate" as the inner access gives them.
+  bool ReadSeriesDates(const CxEvent& event, DateTime& start, DateTime& end) const;
+  KtErrCode Split(const kbu::OUString& series, CxEvent& event, const DateTime& occurrence, CxPropertyValueList& values,
+                  short mode);
+
+  ICxObjectAccess* pInner;         // not owned
+  CxObjectContainer* pTimeZones;   // not owned
+  CxTimeZone* pZone;               // not owned
+};
