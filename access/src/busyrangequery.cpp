@@ -58,21 +58,30 @@ CxBusyRangeQuery::Groups::iterator CxBusyRangeQuery::GroupOf(Groups& groups, con
 
 void CxBusyRangeQuery::AddToGroups(unsigned short type, const Key& key) {
   Groups& groups = aGroups[type];
-  Group merged;
-  DateTime start = key.start;
-  merged.end = key.end;
-  merged.members.insert(key);
   // The groups that overlap or touch the range form one run ending before
-  // the first group that starts after the range's end.
-  auto it = groups.upper_bound(key.end);
-  while (it != groups.begin()) {
-    auto prev = std::prev(it);
-    if (prev->second.end < key.start) break;
-    start = std::min(start, prev->first);
-    merged.end = std::max(merged.end, prev->second.end);
-    merged.members.merge(prev->second.members);
-    it = groups.erase(prev);
+  // the first group that starts after the range's end. The largest member
+  // set takes the others, so that building one large group stays
+  // n log n.
+  DateTime start = key.start, end = key.end;
+  std::vector<Groups::iterator> run;
+  for (auto it = groups.upper_bound(key.end); it != groups.begin();) {
+    --it;
+    if (it->second.end < key.start) break;
+    run.push_back(it);
   }
+  std::set<Key> members;
+  for (auto it : run)
+    if (it->second.members.size() > members.size()) members.swap(it->second.members);
+  for (auto it : run) {
+    start = std::min(start, it->first);
+    end = std::max(end, it->second.end);
+    members.merge(it->second.members);
+    groups.erase(it);
+  }
+  members.insert(key);
+  Group merged;
+  merged.end = end;
+  merged.members = std::move(members);
   groups.emplace(start, std::move(merged));
 }
 
@@ -118,56 +127,63 @@ void CxBusyRangeQuery::Change(const kbu::OUString& uid, const std::optional<CxBu
   // A range that ends before it starts is merged as lasting no time; the
   // range itself is kept as it came, for a change that names one end only.
   auto keyOf = [&uid](const CxBusyRange& r) { return Key{r.aStartDate, std::max(r.aStartDate, r.aEndDate), uid}; };
-  // The rows of the groups the old and the new range touch, before and
-  // after the change. The removed range is in no group afterwards.
   auto old = aRanges.find(uid);
   std::optional<std::pair<unsigned short, Key>> oldKey, newKey;
-  if (old != aRanges.end() && old->second.nBusyType != 1)
-    oldKey.emplace(old->second.nBusyType, keyOf(old->second));
+  if (old != aRanges.end() && old->second.nBusyType != 1) oldKey.emplace(old->second.nBusyType, keyOf(old->second));
   if (range && range->nBusyType != 1) newKey.emplace(range->nBusyType, keyOf(*range));
+
+  // The rows of the groups that the old range lies in and that the new one
+  // touches, and the spans they cover: afterwards the changed rows are the
+  // groups inside those spans.
   Rows before;
-  std::vector<std::pair<unsigned short, Key>> members;
-  auto collect = [&](unsigned short type, const Group& g) {
+  std::vector<std::tuple<unsigned short, DateTime, DateTime>> spans;
+  auto note = [&](unsigned short type, Groups::const_iterator g) {
     kbu::OUString rowUid;
     Row row;
-    RowOf(g, type, rowUid, row);
-    if (before.count(rowUid)) return;
+    RowOf(g->second, type, rowUid, row);
     before[rowUid] = row;
-    for (const Key& m : g.members) members.emplace_back(type, m);
   };
-  if (oldKey) {
+  if (bStarted && oldKey) {
     Groups& groups = aGroups[oldKey->first];
     auto it = GroupOf(groups, oldKey->second);
-    if (it != groups.end()) collect(oldKey->first, it->second);
+    if (it != groups.end()) {
+      note(oldKey->first, it);
+      spans.emplace_back(oldKey->first, it->first, it->second.end);
+    }
   }
-  if (newKey) {
+  if (bStarted && newKey) {
     Groups& groups = aGroups[newKey->first];
+    DateTime lo = newKey->second.start, hi = newKey->second.end;
     for (auto it = groups.upper_bound(newKey->second.end); it != groups.begin();) {
       --it;
       if (it->second.end < newKey->second.start) break;
-      collect(newKey->first, it->second);
+      note(newKey->first, it);
+      lo = std::min(lo, it->first);
+      hi = std::max(hi, it->second.end);
     }
+    spans.emplace_back(newKey->first, lo, hi);
   }
+
   if (oldKey) RemoveFromGroups(oldKey->first, oldKey->second);
   if (range)
     aRanges.insert_or_assign(uid, *range);
   else if (old != aRanges.end())
     aRanges.erase(old);
-  if (newKey) {
-    AddToGroups(newKey->first, newKey->second);
-    members.push_back(*newKey);
-  }
+  if (newKey) AddToGroups(newKey->first, newKey->second);
+  if (!bStarted) return;  // nothing is reported before the initial result
+
   Rows after;
-  for (const auto& [type, key] : members) {
-    Groups& groups = aGroups[type];
-    auto it = GroupOf(groups, key);
-    if (it == groups.end()) continue;
-    kbu::OUString rowUid;
-    Row row;
-    RowOf(it->second, type, rowUid, row);
-    after[rowUid] = row;
+  for (const auto& [type, lo, hi] : spans) {
+    const Groups& groups = aGroups[type];
+    for (auto it = groups.upper_bound(hi); it != groups.begin();) {
+      --it;
+      if (it->second.end < lo) break;
+      kbu::OUString rowUid;
+      Row row;
+      RowOf(it->second, type, rowUid, row);
+      after[rowUid] = row;
+    }
   }
-  if (!bStarted) return;
   CxMappedPropertyList<CxPropertySetUpdate> list;
   Report(before, after, list);
   if (list.Count() && GetListener()) Deliver(list);

@@ -56,6 +56,14 @@ void AppendRow(CxMappedPropertyList<CxPropertySetUpdate>& list, const kbu::OUStr
   if (values) row->aValues = *values;
 }
 
+// Appends an entry for `handle` holding a void value.
+void AppendSlot(CxPropertyValueList& values, unsigned short handle, const kbu::OUString& name) {
+  if (CxPropertyValue* entry = values.Append()) {
+    entry->nHandle = handle;
+    entry->aPropertyName = name;
+  }
+}
+
 // Clears `flag` while alive.
 struct FlagScope {
   explicit FlagScope(bool& f) : rFlag(f) { rFlag = true; }
@@ -370,6 +378,16 @@ void CxRecurrentEventsQuery::EvaluateRecurring(CxEvent& event, std::vector<Row>&
   }
   CxPropertyValueList outputValues;
   ReadOutputValues(event, outputValues);
+  // Slots for the occurrence's own values, filled per occurrence: dates at
+  // the end of the row values, dates and uid at the end of the deciding
+  // values (an entry of the event of the same handle is dropped).
+  for (unsigned short h : {hStart, hEnd}) Drop(outputValues, h);
+  for (unsigned short h : {hStart, hEnd, hUid}) Drop(eventValues, h);
+  AppendSlot(outputValues, hStart, Name(u"StartDate"));
+  AppendSlot(outputValues, hEnd, Name(u"EndDate"));
+  AppendSlot(eventValues, hStart, Name(u"StartDate"));
+  AppendSlot(eventValues, hEnd, Name(u"EndDate"));
+  AppendSlot(eventValues, hUid, Name(u"Uid"));
 
   const int64_t length = std::min<int64_t>(std::llabs(SecondsBetween(event.aStartDate, event.aEndDate)), INT32_MAX);
   const CxTimeZone* zone = EventZone(event);
@@ -405,7 +423,7 @@ void CxRecurrentEventsQuery::EvaluateRecurring(CxEvent& event, std::vector<Row>&
 }
 
 bool CxRecurrentEventsQuery::TryOccurrence(CxEvent& event, const CxTimeZone* zone, const DateTime& occurrence,
-                                           int32_t length, const CxPropertyValueList& eventValues,
+                                           int32_t length, CxPropertyValueList& values,
                                            const CxPropertyValueList& outputValues, std::vector<Row>& rows) {
   DateTime start = occurrence, end = AddSeconds(occurrence, length), utcStart = occurrence;
   ToUtc(zone, utcStart);
@@ -418,17 +436,20 @@ bool CxRecurrentEventsQuery::TryOccurrence(CxEvent& event, const CxTimeZone* zon
   if (start == aWindowEnd && nEndOperator == kBefore) return false;
   if (end == aWindowStart && nStartOperator == kAfter) return false;
   const kbu::OUString uid = CreateRecurrenceUid(event.aUid, utcStart);
-  CxPropertyValueList values(eventValues);
-  Put(values, hStart, Name(u"StartDate"), MakeDateTime(start));
-  Put(values, hEnd, Name(u"EndDate"), MakeDateTime(end));
-  Put(values, hUid, Name(u"Uid"), CxAny(&uid, UString_GetPropertyType()));
+  // `values` holds the event's deciding values and, as its last three
+  // entries, this occurrence's "StartDate", "EndDate" and "Uid".
+  const uint16_t n = values.Count();
+  values.GetObject(n - 3)->aValue.Set(&start, DateTime_GetPropertyType());
+  values.GetObject(n - 2)->aValue.Set(&end, DateTime_GetPropertyType());
+  values.GetObject(n - 1)->aValue.Set(&uid, UString_GetPropertyType());
   if (!Fits(&event, values, aOccurrenceQuery.aQuery, true)) return false;
   if (!aFilterUid.isEmpty() && uid != aFilterUid) return false;
   Row row;
   row.uid = uid;
   row.values = outputValues;
-  Put(row.values, hStart, Name(u"StartDate"), MakeDateTime(start));
-  Put(row.values, hEnd, Name(u"EndDate"), MakeDateTime(end));
+  const uint16_t m = row.values.Count();
+  row.values.GetObject(m - 2)->aValue = MakeDateTime(start);
+  row.values.GetObject(m - 1)->aValue = MakeDateTime(end);
   row.start = start;
   if (nMode != 0)
     KeepBest(&event, std::move(row));

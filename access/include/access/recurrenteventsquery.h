@@ -124,9 +124,12 @@ class CxRecurrentEventsQuery : public CxQuery, public ICxModifiedListener {
   void EvaluateSingle(CxEvent& event, std::vector<Row>& rows);
   void EvaluateRecurring(CxEvent& event, std::vector<Row>& rows);
   // Tests one occurrence (start in the event zone); on a hit appends its
-  // row. `eventValues` are the event's deciding values.
+  // row. `eventValues` are the event's deciding values followed by slots for
+  // the occurrence's "StartDate", "EndDate" and "Uid"; `outputValues` the
+  // event's output values followed by slots for its "StartDate" and
+  // "EndDate".
   bool TryOccurrence(CxEvent& event, const CxTimeZone* eventZone, const DateTime& occurrence, int32_t length,
-                     const CxPropertyValueList& eventValues, const CxPropertyValueList& outputValues,
+                     CxPropertyValueList& eventValues, const CxPropertyValueList& outputValues,
                      std::vector<Row>& rows);
   // First-only and last-only modes: keeps `row` when it is at least as good
   // as the rows kept so far, dropping the worse ones.
