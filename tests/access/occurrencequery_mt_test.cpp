@@ -1,0 +1,117 @@
+// Occurrence queries beside concurrent writers: threads create, move,
+// retitle and remove single and recurring events while recurring-events,
+// busy-days and busy-range queries are opened; afterwards each query's
+// result as its listener built it must equal a fresh query's.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "../objectmodel/support/store.h"
+#include "access/busydaysquery.h"
+#include "access/busyrangequery.h"
+#include "access/recurrenteventsquery.h"
+#include "support/calendar.h"
+
+using namespace cxtest;
+
+namespace {
+
+using ChangeList = CxMappedPropertyList<CxPropertySetUpdate>;
+
+class OccurrenceQueryOracle : public ::testing::Test {
+ protected:
+  TempStore aStore;
+  Calendar aCal{aStore.Open()};
+  const CxPropertySetQuery aWindow =
+      EvQuery(2, {EvCond("EndDate", kAfter, DT(20000505)), EvCond("StartDate", kBefore, DT(20000520))});
+
+  void Write(unsigned seed, int operations) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+    std::vector<CxEvent*> mine;
+    for (int i = 0; i < operations; ++i) {
+      const int action = mine.empty() ? 0 : pick(6);
+      const DateTime s = At(20000501 + pick(25), (8 + pick(10)) * 1000000);
+      if (action <= 1) {
+        std::initializer_list<std::pair<const char*, CxAny>> rec = {{"Recurrences", Rules({Daily(1 + pick(3))})},
+                                                                   {"BusyType", U16(uint16_t(2 + pick(2)))}};
+        std::initializer_list<std::pair<const char*, CxAny>> single = {{"BusyType", U16(uint16_t(2 + pick(2)))}};
+        mine.push_back(aCal.Add("e", s, s + Time(1 + pick(3), 0), pick(3) == 0 ? rec : single));
+      } else if (action == 2) {
+        const int k = pick(int(mine.size()));
+        aCal.Remove(mine[k]);
+        mine.erase(mine.begin() + k);
+      } else if (action == 3) {
+        aCal.Update(mine[pick(int(mine.size()))], {{"Title", US(pick(2) ? "x" : "y")}});
+      } else {
+        aCal.Update(mine[pick(int(mine.size()))],
+                    {{"StartDate", CxAny(&s, DateTime_GetPropertyType())}, {"EndDate", DT(s.GetDate(), 20000000)}});
+      }
+    }
+  }
+
+  template <class Q>
+  std::pair<std::unique_ptr<Q>, pyx::ORef<RecordingListener>> Open(std::initializer_list<const char*> names) {
+    auto q = std::make_unique<Q>(aCal.Utc(), &aCal.Zones(), &aCal.Events(), EvNames(names), aWindow);
+    pyx::ORef<RecordingListener> listener(new RecordingListener);
+    q->SetListener(listener.get());
+    ChangeList list;
+    q->StartQuery(list);
+    return {std::move(q), listener};
+  }
+  template <class Q>
+  Result Fresh(std::initializer_list<const char*> names) {
+    Q q(aCal.Utc(), &aCal.Zones(), &aCal.Events(), EvNames(names), aWindow);
+    ChangeList list;
+    q.StartQuery(list);
+    return Collect(list);
+  }
+};
+
+TEST_F(OccurrenceQueryOracle, LiveResultsEqualFreshQueriesAfterConcurrentWrites) {
+  Write(1, 60);
+  std::vector<std::pair<std::unique_ptr<CxRecurrentEventsQuery>, pyx::ORef<RecordingListener>>> recurring;
+  std::vector<std::pair<std::unique_ptr<CxBusyDaysQuery>, pyx::ORef<RecordingListener>>> days;
+  std::vector<std::pair<std::unique_ptr<CxBusyRangeQuery>, pyx::ORef<RecordingListener>>> ranges;
+  std::atomic<int> done{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < 3; ++w)
+    threads.emplace_back([&, w] {
+      Write(10 + w, 150);
+      ++done;
+    });
+  threads.emplace_back([&] {
+    for (int i = 0; done < 3 && i < 30; ++i) {
+      recurring.push_back(Open<CxRecurrentEventsQuery>({"Title", "StartDate", "EndDate"}));
+      days.push_back(Open<CxBusyDaysQuery>({}));
+      ranges.push_back(Open<CxBusyRangeQuery>({}));
+    }
+  });
+  for (std::thread& t : threads) t.join();
+
+  const Result freshRecurring = Fresh<CxRecurrentEventsQuery>({"Title", "StartDate", "EndDate"});
+  const Result freshRanges = Fresh<CxBusyRangeQuery>({});
+  const Result freshDays = Fresh<CxBusyDaysQuery>({"Uid"});
+  ASSERT_FALSE(recurring.empty());
+  for (const auto& [q, listener] : recurring) {
+    EXPECT_TRUE(listener->Errors().empty());
+    EXPECT_EQ(Diff(freshRecurring, listener->Model()), "");
+  }
+  for (const auto& [q, listener] : ranges) {
+    EXPECT_TRUE(listener->Errors().empty());
+    EXPECT_EQ(Diff(freshRanges, listener->Model()), "");
+  }
+  for (const auto& [q, listener] : days) {
+    EXPECT_TRUE(listener->Errors().empty());
+    std::vector<std::string> a, b;
+    for (const auto& [uid, v] : freshDays) a.push_back(uid);
+    for (const auto& [uid, v] : listener->Model()) b.push_back(uid);
+    EXPECT_EQ(a, b);  // the same busy days (titles may come in another order)
+  }
+}
+
+}  // namespace
