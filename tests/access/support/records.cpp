@@ -7,27 +7,39 @@
 
 namespace cxtest {
 
-CxPropertyValueList EventValues(std::initializer_list<std::pair<const char*, CxAny>> entries) {
+CxPropertyValueList ValuesFor(const CxObjectClassBase& c, std::initializer_list<std::pair<const char*, CxAny>> entries) {
   CxPropertyValueList list;
   for (const auto& [name, value] : entries) list.AddValue(U(name), value);
-  TestEvent::StaticGetClass().TranslatePropertyValues(list);
+  c.TranslatePropertyValues(list);
   return list;
 }
 
-CxPropertyNameList EventNames(std::initializer_list<const char*> names) {
+CxPropertyNameList NamesFor(const CxObjectClassBase& c, std::initializer_list<const char*> names) {
   CxPropertyNameList list;
   for (const char* name : names) list.Append()->aPropertyName = U(name);
-  TestEvent::StaticGetClass().TranslatePropertyNames(list);
+  c.TranslatePropertyNames(list);
   return list;
 }
 
-CxPropertyQuery Condition(const char* name, unsigned short op, const CxAny& value) {
+CxPropertyQuery ConditionFor(const CxObjectClassBase& c, const char* name, unsigned short op, const CxAny& value) {
   CxPropertyQuery condition;
   condition.aPropertyName = U(name);
-  condition.nHandle = TestEvent::StaticGetClass().GetAccessorPos(condition.aPropertyName);
+  condition.nHandle = c.GetAccessorPos(condition.aPropertyName);
   condition.nOperator = op;
   condition.aValue = value;
   return condition;
+}
+
+CxPropertyValueList EventValues(std::initializer_list<std::pair<const char*, CxAny>> entries) {
+  return ValuesFor(TestEvent::StaticGetClass(), entries);
+}
+
+CxPropertyNameList EventNames(std::initializer_list<const char*> names) {
+  return NamesFor(TestEvent::StaticGetClass(), names);
+}
+
+CxPropertyQuery Condition(const char* name, unsigned short op, const CxAny& value) {
+  return ConditionFor(TestEvent::StaticGetClass(), name, op, value);
 }
 
 CxPropertySetQuery Query(unsigned short flags, std::initializer_list<CxPropertyQuery> conditions,

@@ -23,6 +23,11 @@ class TestEvent : public CxContainerObject {
   int32_t nPriority = 0;
 };
 
+// Values, names and a condition translated for the record class `c`.
+CxPropertyValueList ValuesFor(const CxObjectClassBase& c, std::initializer_list<std::pair<const char*, CxAny>> entries);
+CxPropertyNameList NamesFor(const CxObjectClassBase& c, std::initializer_list<const char*> names);
+CxPropertyQuery ConditionFor(const CxObjectClassBase& c, const char* name, unsigned short op, const CxAny& value);
+
 // Values translated for TestEvent.
 CxPropertyValueList EventValues(std::initializer_list<std::pair<const char*, CxAny>> entries);
 // Names translated for TestEvent.
