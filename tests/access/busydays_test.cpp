@@ -45,18 +45,9 @@ class BusyDaysTest : public ::testing::Test {
   static CxPropertySetQuery Window(uint32_t from, uint32_t to) {
     return EvQuery(2, {EvCond("EndDate", kAfter, DT(from)), EvCond("StartDate", kBefore, DT(to))});
   }
-  struct Live {
-    std::unique_ptr<CxBusyDaysQuery> query;
-    pyx::ORef<RecordingListener> listener;
-  };
-  Live Start(const CxPropertySetQuery& query, ICxObjectAccess* access = nullptr) {
-    Live live{std::make_unique<CxBusyDaysQuery>(aCal.Utc(), &aCal.Zones(), access ? access : &aCal.Events(),
-                                                CxPropertyNameList(), query),
-              new RecordingListener};
-    live.query->SetListener(live.listener.get());
-    ChangeList list;
-    live.query->StartQuery(list);
-    return live;
+  LiveQuery<CxBusyDaysQuery> Start(const CxPropertySetQuery& query, ICxObjectAccess* access = nullptr) {
+    return StartLive<CxBusyDaysQuery>(aCal.Utc(), &aCal.Zones(), access ? access : &aCal.Events(),
+                                      CxPropertyNameList(), query);
   }
   // Busy days folded by the test from a fresh recurring-events query.
   Days Oracle(const CxPropertySetQuery& query) {
@@ -177,9 +168,7 @@ TEST_F(BusyDaysTest, TheLiveDaysEqualDaysFoldedFromScratchAfterEveryChange) {
       events.push_back(pick(2) ? aCal.Add(titles[pick(3)], s, e, {{"Recurrences", Rules({Daily(1 + pick(4))})}})
                                : aCal.Add(titles[pick(3)], s, e));
     } else if (action == 2) {
-      const int i = pick(int(events.size()));
-      aCal.Remove(events[i]);
-      events.erase(events.begin() + i);
+      aCal.RemoveAt(events, pick(int(events.size())));
     } else {
       CxEvent* e = events[pick(int(events.size()))];
       switch (pick(4)) {

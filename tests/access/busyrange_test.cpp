@@ -56,18 +56,8 @@ class BusyRangeTest : public ::testing::Test {
   CxEvent* Busy(const char* title, uint32_t date, int32_t from, int32_t to, unsigned short type = 3) {
     return aCal.Add(title, At(date, from), At(date, to), {{"BusyType", U16(type)}});
   }
-  struct Live {
-    std::unique_ptr<CxBusyRangeQuery> query;
-    pyx::ORef<RecordingListener> listener;
-  };
-  Live Start() {
-    Live live{std::make_unique<CxBusyRangeQuery>(aCal.Utc(), &aCal.Zones(), &aCal.Events(), CxPropertyNameList(),
-                                                 aWindow),
-              new RecordingListener};
-    live.query->SetListener(live.listener.get());
-    ChangeList list;
-    live.query->StartQuery(list);
-    return live;
+  LiveQuery<CxBusyRangeQuery> Start() {
+    return StartLive<CxBusyRangeQuery>(aCal.Utc(), &aCal.Zones(), &aCal.Events(), CxPropertyNameList(), aWindow);
   }
   // (type, uid) of each row of a list, and a row's span.
   static std::vector<std::pair<int, std::string>> Kinds(const Rows& rows) {
@@ -213,9 +203,7 @@ TEST_F(BusyRangeTest, TheLiveRowsEqualAMergeFromScratchAfterEveryChange) {
       std::initializer_list<std::pair<const char*, CxAny>> single = {{"BusyType", U16(uint16_t(1 + pick(3)))}};
       events.push_back(aCal.Add("e", s, e, pick(4) == 0 ? rec : single));
     } else if (action == 3) {
-      const int i = pick(int(events.size()));
-      aCal.Remove(events[i]);
-      events.erase(events.begin() + i);
+      aCal.RemoveAt(events, pick(int(events.size())));
     } else {
       CxEvent* e = events[pick(int(events.size()))];
       const DateTime s = at();

@@ -42,9 +42,7 @@ class OccurrenceQueryOracle : public ::testing::Test {
         std::initializer_list<std::pair<const char*, CxAny>> single = {{"BusyType", U16(uint16_t(2 + pick(2)))}};
         mine.push_back(aCal.Add("e", s, s + Time(1 + pick(3), 0), pick(3) == 0 ? rec : single));
       } else if (action == 2) {
-        const int k = pick(int(mine.size()));
-        aCal.Remove(mine[k]);
-        mine.erase(mine.begin() + k);
+        aCal.RemoveAt(mine, pick(int(mine.size())));
       } else if (action == 3) {
         aCal.Update(mine[pick(int(mine.size()))], {{"Title", US(pick(2) ? "x" : "y")}});
       } else {
@@ -55,13 +53,8 @@ class OccurrenceQueryOracle : public ::testing::Test {
   }
 
   template <class Q>
-  std::pair<std::unique_ptr<Q>, pyx::ORef<RecordingListener>> Open(std::initializer_list<const char*> names) {
-    auto q = std::make_unique<Q>(aCal.Utc(), &aCal.Zones(), &aCal.Events(), EvNames(names), aWindow);
-    pyx::ORef<RecordingListener> listener(new RecordingListener);
-    q->SetListener(listener.get());
-    ChangeList list;
-    q->StartQuery(list);
-    return {std::move(q), listener};
+  LiveQuery<Q> Open(std::initializer_list<const char*> names) {
+    return StartLive<Q>(aCal.Utc(), &aCal.Zones(), &aCal.Events(), EvNames(names), aWindow);
   }
   template <class Q>
   Result Fresh(std::initializer_list<const char*> names) {
@@ -74,9 +67,9 @@ class OccurrenceQueryOracle : public ::testing::Test {
 
 TEST_F(OccurrenceQueryOracle, LiveResultsEqualFreshQueriesAfterConcurrentWrites) {
   Write(1, 60);
-  std::vector<std::pair<std::unique_ptr<CxRecurrentEventsQuery>, pyx::ORef<RecordingListener>>> recurring;
-  std::vector<std::pair<std::unique_ptr<CxBusyDaysQuery>, pyx::ORef<RecordingListener>>> days;
-  std::vector<std::pair<std::unique_ptr<CxBusyRangeQuery>, pyx::ORef<RecordingListener>>> ranges;
+  std::vector<LiveQuery<CxRecurrentEventsQuery>> recurring;
+  std::vector<LiveQuery<CxBusyDaysQuery>> days;
+  std::vector<LiveQuery<CxBusyRangeQuery>> ranges;
   std::atomic<int> done{0};
   std::vector<std::thread> threads;
   for (int w = 0; w < 3; ++w)

@@ -71,18 +71,11 @@ class RecurrentQueryTest : public ::testing::Test {
     q->StartQuery(list);
     return Collect(list);
   }
-  struct Live {
-    std::unique_ptr<CxRecurrentEventsQuery> query;
-    pyx::ORef<RecordingListener> listener;
-  };
-  Live Start(const CxPropertySetQuery& query, std::initializer_list<const char*> names = {"Title", "StartDate",
-                                                                                           "EndDate"},
-             CxTimeZone* zone = nullptr) {
-    Live live{Make(query, names, zone), new RecordingListener};
-    live.query->SetListener(live.listener.get());
-    ChangeList list;
-    live.query->StartQuery(list);
-    return live;
+  LiveQuery<CxRecurrentEventsQuery> Start(const CxPropertySetQuery& query,
+                                          std::initializer_list<const char*> names = {"Title", "StartDate", "EndDate"},
+                                          CxTimeZone* zone = nullptr) {
+    return StartLive<CxRecurrentEventsQuery>(zone ? zone : aCal.Utc(), &aCal.Zones(), &aCal.Events(), EvNames(names),
+                                             query);
   }
   // A window from `from` to `to` (exclusive both).
   static CxPropertySetQuery Window(uint32_t from, uint32_t to, unsigned short flags = CxQueryAllMode) {
@@ -343,9 +336,7 @@ TEST_F(RecurrentQueryTest, TheLiveResultEqualsAFreshQueryAfterEveryChange) {
         events.push_back(aCal.Add(titles[pick(3)], s, e, {{"TimeZoneUid", US(zones[pick(2)])},
                                                           {"Priority", U16(uint16_t(pick(5)))}}));
     } else if (action == 3) {
-      const int i = pick(int(events.size()));
-      aCal.Remove(events[i]);
-      events.erase(events.begin() + i);
+      aCal.RemoveAt(events, pick(int(events.size())));
     } else {
       CxEvent* e = events[pick(int(events.size()))];
       switch (pick(7)) {

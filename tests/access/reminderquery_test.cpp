@@ -34,18 +34,9 @@ class ReminderQueryTest : public ::testing::Test {
     }
     return q;
   }
-  struct Live {
-    std::unique_ptr<CxReminderQuery> query;
-    pyx::ORef<RecordingListener> listener;
-  };
-  Live Start(const CxPropertySetQuery& query, ICxObjectAccess* access = nullptr) {
-    Live live{std::make_unique<CxReminderQuery>(aCal.Utc(), &aCal.Zones(), access ? access : &aCal.Events(),
-                                                CxPropertyNameList(), query),
-              new RecordingListener};
-    live.query->SetListener(live.listener.get());
-    ChangeList list;
-    live.query->StartQuery(list);
-    return live;
+  LiveQuery<CxReminderQuery> Start(const CxPropertySetQuery& query, ICxObjectAccess* access = nullptr) {
+    return StartLive<CxReminderQuery>(aCal.Utc(), &aCal.Zones(), access ? access : &aCal.Events(),
+                                      CxPropertyNameList(), query);
   }
   // uid -> alarm time of a one-shot query.
   std::map<std::string, DateTime> OneShot(const CxPropertySetQuery& query) {

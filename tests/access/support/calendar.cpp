@@ -36,38 +36,6 @@ CxAny Reminders(std::initializer_list<int32_t> offsets) {
   return CxAny(&list, CxReminder::StaticGetClass().GetListPropertyType());
 }
 
-CxPropertyValueList EvValues(std::initializer_list<std::pair<const char*, CxAny>> entries) {
-  CxPropertyValueList list;
-  for (const auto& [name, value] : entries) list.AddValue(U(name), value);
-  CxEvent::StaticGetClass().TranslatePropertyValues(list);
-  return list;
-}
-
-CxPropertyNameList EvNames(std::initializer_list<const char*> names) {
-  CxPropertyNameList list;
-  for (const char* name : names) list.Append()->aPropertyName = U(name);
-  CxEvent::StaticGetClass().TranslatePropertyNames(list);
-  return list;
-}
-
-CxPropertyQuery EvCond(const char* name, unsigned short op, const CxAny& value) {
-  CxPropertyQuery condition;
-  condition.aPropertyName = U(name);
-  condition.nHandle = CxEvent::StaticGetClass().GetAccessorPos(condition.aPropertyName);
-  condition.nOperator = op;
-  condition.aValue = value;
-  return condition;
-}
-
-CxPropertySetQuery EvQuery(unsigned short flags, std::initializer_list<CxPropertyQuery> conditions,
-                           const CxQueryTerm& term) {
-  CxPropertySetQuery query;
-  query.nType = flags;
-  for (const CxPropertyQuery& c : conditions) query.aQuery.Append(c);
-  query.aQueryTerm = term;
-  return query;
-}
-
 Result Collect(const CxMappedPropertyList<CxPropertySetUpdate>& list) {
   Result result;
   for (const Row& row : ToRows(list)) {

@@ -37,11 +37,19 @@ CxAny Rules(std::initializer_list<CxRecurrenceRule> rules);
 CxAny Reminders(std::initializer_list<int32_t> offsets);
 
 // Values, names and conditions translated for CxEvent.
-CxPropertyValueList EvValues(std::initializer_list<std::pair<const char*, CxAny>> entries);
-CxPropertyNameList EvNames(std::initializer_list<const char*> names);
-CxPropertyQuery EvCond(const char* name, unsigned short op, const CxAny& value);
-CxPropertySetQuery EvQuery(unsigned short flags, std::initializer_list<CxPropertyQuery> conditions,
-                           const CxQueryTerm& term = CxQueryTerm());
+inline CxPropertyValueList EvValues(std::initializer_list<std::pair<const char*, CxAny>> entries) {
+  return ValuesFor(CxEvent::StaticGetClass(), entries);
+}
+inline CxPropertyNameList EvNames(std::initializer_list<const char*> names) {
+  return NamesFor(CxEvent::StaticGetClass(), names);
+}
+inline CxPropertyQuery EvCond(const char* name, unsigned short op, const CxAny& value) {
+  return ConditionFor(CxEvent::StaticGetClass(), name, op, value);
+}
+inline CxPropertySetQuery EvQuery(unsigned short flags, std::initializer_list<CxPropertyQuery> conditions,
+                                  const CxQueryTerm& term = CxQueryTerm()) {
+  return Query(flags, conditions, term);
+}
 // The one-shot rows of a started query without listener: uid -> values.
 Result Collect(const CxMappedPropertyList<CxPropertySetUpdate>& list);
 
@@ -68,6 +76,23 @@ class ForwardingAccess : public ICxObjectAccess {
   CxObjectContainer& rInner;
 };
 
+// A started live query of kind Q (built as the occurrence queries are)
+// with a recording listener.
+template <class Q>
+struct LiveQuery {
+  std::unique_ptr<Q> query;
+  pyx::ORef<RecordingListener> listener;
+};
+template <class Q>
+LiveQuery<Q> StartLive(CxTimeZone* zone, CxObjectContainer* zones, ICxObjectAccess* access, CxPropertyNameList names,
+                       const CxPropertySetQuery& query) {
+  LiveQuery<Q> live{std::make_unique<Q>(zone, zones, access, std::move(names), query), new RecordingListener};
+  live.query->SetListener(live.listener.get());
+  CxMappedPropertyList<CxPropertySetUpdate> list;
+  live.query->StartQuery(list);
+  return live;
+}
+
 class Calendar {
  public:
   // Over a fresh store file (for example TempStore::Open()).
@@ -85,6 +110,11 @@ class Calendar {
                std::initializer_list<std::pair<const char*, CxAny>> more = {});
   void Update(CxEvent* event, std::initializer_list<std::pair<const char*, CxAny>> entries);
   void Remove(CxEvent* event);
+  // Removes events[i] and drops it from `events`.
+  void RemoveAt(std::vector<CxEvent*>& events, size_t i) {
+    Remove(events[i]);
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 
  private:
   HpfStoreFileRef xFile;
