@@ -144,8 +144,9 @@ KtErrCode CxSmartRecurrenceUpdateAccess::UpdateProperties(const kbu::OUString& u
     const CxAny rules = given ? given->aValue.ExtractValue() : CxAny();
     if (given && rules.GetType() == CxRecurrence::StaticGetClass().GetListPropertyType()) {
       CxAny adjusted = rules;
-      auto& list = *static_cast<CxPropertyList<CxRecurrence>*>(adjusted.Get());
-      for (uint16_t i = list.Count(); i-- > 0;) list.GetObject(i)->AdjustToMove(occurrence, newStart);
+      auto& list = *static_cast<CxList*>(adjusted.Get());
+      for (uint16_t i = list.Count(); i-- > 0;)
+        static_cast<CxRecurrence*>(list.GetObject_void(i))->AdjustToMove(occurrence, newStart);
       given->aValue = adjusted;
     } else {
       CxPropertyList<CxRecurrence> copy(event->aRecurrences);

@@ -22,8 +22,8 @@ using Days = std::map<std::string, std::multiset<std::pair<std::string, std::str
 
 std::vector<std::string> Texts(const CxAny& list) {
   std::vector<std::string> out;
-  const auto& l = *static_cast<const CxPropertyList<kbu::OUString>*>(list.GetValue());
-  for (uint16_t i = 0; i < l.Count(); ++i) out.push_back(Utf8(*l.GetObject(i)));
+  const auto& l = *static_cast<const CxList*>(list.GetValue());
+  for (uint16_t i = 0; i < l.Count(); ++i) out.push_back(Utf8(*static_cast<const kbu::OUString*>(l.GetObject_void(i))));
   return out;
 }
 

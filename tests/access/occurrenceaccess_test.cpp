@@ -145,6 +145,19 @@ TEST_F(OccurrenceAccessTest, MovingTheFirstOccurrenceMovesTheSeries) {
                                                                {Occ(e, 20000510, 10000000), "weekly"}}));
 }
 
+TEST_F(OccurrenceAccessTest, AMoveAdaptsTheRulesTheWriteCarries) {
+  CxEvent* e = Weekly3();
+  CxRecurrenceRule sent = Weekly({1});
+  sent.aEndDate = Date(20000523);  // one week more
+  EXPECT_EQ(Edit(Occ(e, 20000501, 10000000), e,
+                 {{"StartDate", DT(20000502, 10000000)}, {"EndDate", DT(20000502, 11000000)}, {"Recurrences", Rules({sent})}}),
+            ktlb::kOk);
+  const CxRecurrenceRule stored = e->aRecurrences.GetObject(0)->GetRule();
+  EXPECT_EQ(stored.aWeekDays, std::vector<uint16_t>{2});  // Monday became Tuesday
+  EXPECT_EQ(stored.aEndDate, std::optional<Date>(Date(20000523)));
+  EXPECT_EQ(Occurrences().size(), 4u);
+}
+
 TEST_F(OccurrenceAccessTest, MovingALaterOccurrenceSplitsTheSeries) {
   CxEvent* e = Weekly3();
   const std::string uid = Utf8(e->aUid);
