@@ -42,7 +42,9 @@ bool CxScheduleItemPreFilter::BelongsToContainer(const CxScheduleItem& item) con
 void CxScheduleItemPreFilter::FilterWriteProperties(const CxContainerObject* object, CxPropertyValueList& values,
                                                     short mode) {
   const ItemHandles& h = ItemHandles::Get();
-  if (const CxScheduleItem* item = AsItem(object); item && BelongsToContainer(*item)) {
+  // A reply brought by a send protocol changes a participant's answer only.
+  const CxScheduleItem* item = AsItem(object);
+  if (item && mode != CxWriteModeReply && BelongsToContainer(*item)) {
     RemoveName(values, kOwnerVersion);
     AppendValue(values, kOwnerVersion, h.nOwnerVersion, MakeUInt32(item->nOwnerVersion + 1));
   }

@@ -85,6 +85,10 @@ void CxRestrictedAccess::ObjectModified(CxContainerObject* oldRecord, CxContaine
   pRestrictor->RemoveForbiddenReadProperties(record, newList);
   pRestrictor->RemoveForbiddenReadProperties(before, oldList);
   RemoveEqualProperties(newList, oldList);
+  // A blank value that was not readable before either tells nothing.
+  for (unsigned short i = newList.Count(); i-- > 0;)
+    if (IsBlank(newList.GetObject(i)->aValue) && FindHandle(oldList, newList.GetObject(i)->nHandle) == CxNoPosition)
+      newList.DeleteObject(i);
   if (visibilityChanged)
     AppendValue(newList, kAccessMode, CxHandleAccessMode, MakeUInt16(pRestrictor->GetAccessMode(record)));
   aListeners.ForEach([&](ICxModifiedListener* l) { l->ObjectModified(oldRecord, record, oldList, newList); });

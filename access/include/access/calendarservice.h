@@ -56,7 +56,8 @@ kbu::OUString CxLocalCalendarURL(ICxCalendarService& service, const kbu::OUStrin
 
 // Whether two participant URLs name the same user on the same server,
 // without looking host names up: texts that are no calendar URLs compare as
-// texts; calendar URLs need equal ports, users and paths, and, with a port,
+// texts; two URLs of local users compare by the resources they name; other
+// calendar URLs need equal ports, users and paths, and, with a port,
 // host names that are equal ignoring ASCII case or that the service already
 // knows under one canonical name; without a port equal texts.
 bool CxSameCalendarURL(ICxCalendarService& service, const kbu::OUString& a, const kbu::OUString& b);

@@ -13,7 +13,7 @@
 // belongs to the container). A name list that asked only for computed
 // properties reads nothing else.
 // Writes: an existing item that belongs to the container gets its
-// "OwnerVersion" raised by one; written "Categories" parts that the owner's
+// "OwnerVersion" raised by one (not by a reply in write mode 2); written "Categories" parts that the owner's
 // resource record lacks are appended to that record's "Categories",
 // written directly to the Resources container (the item keeps its value);
 // written computed properties (400 to 402) are dropped.

@@ -3,6 +3,7 @@
 #include "access/adminrestrictors.h"
 #include "access/itemfilters.h"
 #include "access/itemprefilters.h"
+#include "access/resourceprefilter.h"
 #include "access/scheduleitemrestrictor.h"
 #include "obx/object.h"
 #include "obx/servicemanager.h"
@@ -252,8 +253,9 @@ CxContainerObject* ChainWorld::AddUser(const char* uid, std::initializer_list<st
   CxPropertyValueList list;
   list.AddValue(U("Uid"), cxtest::US(uid));
   list.AddValue(U("Login"), cxtest::US(uid));
-  list.AddValue(U("IsAdministrator"), cxtest::Bool(0));
+  // Entries apply last first, so the earlier given values win.
   for (const auto& [name, value] : values) list.AddValue(U(name), value);
+  list.AddValue(U("IsAdministrator"), cxtest::Bool(0));
   pResources->TranslatePropertyValues(list);
   CxContainerObject* record = pResources->CreateRecord(list);
   EXPECT_NE(record, nullptr);
@@ -309,6 +311,51 @@ std::unique_ptr<Chain> ChainWorld::EventsChain(const char* user, std::shared_ptr
 std::unique_ptr<Chain> ChainWorld::TasksChain(const char* user, std::shared_ptr<ICxReplySender> sender) {
   return MakeChain(*pTasks, false, user, std::move(sender));
 }
+
+std::unique_ptr<SharedChain> ChainWorld::ResourcesChain(const char* user) {
+  auto chain = std::make_unique<SharedChain>();
+  chain->layer1 = std::make_unique<CxPropertyFilterAccess>(pResources.get(), std::make_unique<CxResourcePreFilter>(*pService));
+  chain->layer2 = std::make_unique<CxRestrictedAccess>(
+      chain->layer1.get(), std::make_unique<CxResourceRestrictor>(*pResources, U(user)));
+  return chain;
+}
+
+std::unique_ptr<SharedChain> ChainWorld::TimeZonesChain(const char* user) {
+  auto chain = std::make_unique<SharedChain>();
+  chain->layer2 =
+      std::make_unique<CxRestrictedAccess>(pTimeZones.get(), std::make_unique<CxTZRestrictor>(*pResources, U(user)));
+  return chain;
+}
+
+std::unique_ptr<Chain> ChainWorld::BusyRangesChain() {
+  auto chain = std::make_unique<Chain>();
+  const OUString owner = U("owner");
+  chain->layer1 =
+      std::make_unique<CxPropertyFilterAccess>(pEvents.get(), std::make_unique<CxScheduleItemPreFilter>(*pService, owner));
+  chain->layer2 = std::make_unique<CxRestrictedAccess>(chain->layer1.get(), std::make_unique<CxBusyRangeRestrictor>());
+  chain->layer3 = std::make_unique<CxPropertyFilterAccess>(
+      chain->layer2.get(), std::make_unique<CxEventFilter>(*pService, *pTimeZones, owner));
+  chain->layer3->GetFilter().SetTimeZone(pUTC);
+  return chain;
+}
+
+namespace {
+std::map<std::string, CxAny> ByName(const CxPropertyValueList& values) {
+  std::map<std::string, CxAny> out;
+  for (unsigned short i = 0; i < values.Count(); ++i)
+    out[Utf8(values.GetObject(i)->aPropertyName)] = values.GetObject(i)->aValue;
+  return out;
+}
+}  // namespace
+
+void Heard::ObjectModified(CxContainerObject*, CxContainerObject* record, const CxPropertyValueList& oldValues,
+                           const CxPropertyValueList& newValues) {
+  changes.push_back({"modified", Utf8(record->aUid), ByName(oldValues), ByName(newValues)});
+}
+
+void Heard::ObjectCreated(CxContainerObject* record) { changes.push_back({"created", Utf8(record->aUid), {}, {}}); }
+
+void Heard::ObjectRemoved(CxContainerObject* record) { changes.push_back({"removed", Utf8(record->aUid), {}, {}}); }
 
 CxPropertyValueList ChainWorld::Values(const ICxObjectAccess& access,
                                       std::initializer_list<std::pair<const char*, CxAny>> entries) {

@@ -147,6 +147,33 @@ struct Chain {
   ICxObjectAccess& Client() const { return *layer3; }
 };
 
+// The layers of a shared container: a pre-filter (may be null) and the
+// rights layer.
+struct SharedChain {
+  std::unique_ptr<CxPropertyFilterAccess> layer1;
+  std::unique_ptr<CxRestrictedAccess> layer2;
+  ~SharedChain() {
+    layer2.reset();
+    layer1.reset();
+  }
+  ICxObjectAccess& Rights() const { return *layer2; }
+};
+
+// Records the change notifications it hears, values by name.
+class Heard : public ICxModifiedListener {
+ public:
+  struct Change {
+    std::string kind;  // "modified", "created", "removed"
+    std::string uid;
+    std::map<std::string, CxAny> oldValues, newValues;
+  };
+  void ObjectModified(CxContainerObject*, CxContainerObject* record, const CxPropertyValueList& oldValues,
+                      const CxPropertyValueList& newValues) override;
+  void ObjectCreated(CxContainerObject* record) override;
+  void ObjectRemoved(CxContainerObject* record) override;
+  std::vector<Change> changes;
+};
+
 // Users of the tests, by uid (the login is the uid): "owner" owns the
 // containers; "designate" is in its "Designates"; "viewer" has the rights
 // the test gives it; "admin" is an administrator, "super" a
@@ -168,6 +195,10 @@ class ChainWorld : public ::testing::Test {
 
   std::unique_ptr<Chain> EventsChain(const char* user, std::shared_ptr<ICxReplySender> sender = nullptr);
   std::unique_ptr<Chain> TasksChain(const char* user, std::shared_ptr<ICxReplySender> sender = nullptr);
+  std::unique_ptr<SharedChain> ResourcesChain(const char* user);
+  std::unique_ptr<SharedChain> TimeZonesChain(const char* user);
+  // The "BusyRanges" view of the owner's events.
+  std::unique_ptr<Chain> BusyRangesChain();
 
   // Values translated through an access.
   static CxPropertyValueList Values(const ICxObjectAccess& access,
