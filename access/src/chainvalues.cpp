@@ -88,11 +88,13 @@ bool ToUString(const CxAny& value, kbu::OUString& out) {
   return true;
 }
 
-const CxParticipantList* ToParticipants(const CxAny& value, CxAny& holder) {
+bool ToParticipants(const CxAny& value, CxParticipantList& out) {
   CxPropertyType* type = CxParticipant::StaticGetClass().GetListPropertyType();
-  holder = value.GetType() == type ? value : type->ConvertFromCxAny(value);
-  if (holder.GetType() != type) return nullptr;
-  return static_cast<const CxParticipantList*>(holder.GetValue());
+  const CxAny converted = value.GetType() == type ? value : type->ConvertFromCxAny(value);
+  if (converted.GetType() != type) return false;
+  // A list value is a plain CxList of the element type.
+  out.CxList::operator=(*static_cast<const CxList*>(converted.GetValue()));
+  return true;
 }
 
 CxAny MakeParticipants(const CxParticipantList& list) {

@@ -55,9 +55,9 @@ void TranslateValueNames(CxPropertyValueList& values, F&& translate) {
 
 // A value converted to "UString"; false when it does not convert.
 bool ToUString(const CxAny& value, kbu::OUString& out);
-// A value converted to a participant list; null when it does not convert.
-// `holder` keeps the converted value alive.
-const CxParticipantList* ToParticipants(const CxAny& value, CxAny& holder);
+// A copy of a participant list value in `out`; false when the value does
+// not convert to one.
+bool ToParticipants(const CxAny& value, CxParticipantList& out);
 CxAny MakeParticipants(const CxParticipantList& list);
 
 // Copies the resource record of `uid` that is not removed into `out`, under

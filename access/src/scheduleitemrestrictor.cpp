@@ -183,9 +183,8 @@ void CxScheduleItemRestrictor::RemoveForbiddenWriteProperties(const CxContainerO
   const unsigned short pos = FindName(values, kParticipants);
   if (level == CxAccessWriteEverything) {
     if (pos == CxNoPosition) return;
-    CxAny holder;
-    if (const CxParticipantList* written = ToParticipants(values.GetObject(pos)->aValue, holder)) {
-      CxParticipantList translated(*written);
+    CxParticipantList translated;
+    if (ToParticipants(values.GetObject(pos)->aValue, translated)) {
       TranslateParticipantCalendarURLs(translated);
       values.GetObject(pos)->aValue = MakeParticipants(translated);
     }
@@ -208,12 +207,11 @@ void CxScheduleItemRestrictor::RemoveForbiddenWriteProperties(const CxContainerO
     }
     return;
   }
-  CxAny holder;
-  const CxParticipantList* written = ToParticipants(values.GetObject(pos)->aValue, holder);
   CxParticipantList reduced;
-  if (written) reduced = *written;
   const CxParticipant* valid =
-      written ? RemoveForbiddenParticipantWritePropertiesAndGetValid(item->aParticipants, reduced, acting) : nullptr;
+      ToParticipants(values.GetObject(pos)->aValue, reduced)
+          ? RemoveForbiddenParticipantWritePropertiesAndGetValid(item->aParticipants, reduced, acting)
+          : nullptr;
   if (!valid) {
     values.DeleteObject(pos);
     return;
@@ -231,14 +229,12 @@ void CxScheduleItemRestrictor::RemoveForbiddenReplyProperties(const CxScheduleIt
   }
   CxPropertyValue entry(*values.GetObject(pos));
   values.Clear();
-  CxAny holder;
-  const CxParticipantList* written = ToParticipants(entry.aValue, holder);
-  if (!written || !written->Count()) return;
+  CxParticipantList reduced;
+  if (!ToParticipants(entry.aValue, reduced) || !reduced.Count()) return;
   // The replying participant is the first of the list, and must be the
   // sender this session speaks for.
-  const kbu::OUString acting = UrlOf(*written->GetObject(0));
+  const kbu::OUString acting = UrlOf(*reduced.GetObject(0));
   if (acting.isEmpty() || !pReplySender->IsReplySender(acting)) return;
-  CxParticipantList reduced(*written);
   if (!RemoveForbiddenParticipantWritePropertiesAndGetValid(item->aParticipants, reduced, acting)) return;
   AppendValue(values, entry.aPropertyName, entry.nHandle, MakeParticipants(reduced));
 }
@@ -256,11 +252,10 @@ void CxScheduleItemRestrictor::ObjectModified(CxContainerObject*, CxContainerObj
   const CxScheduleItem* item = AsItem(record);
   WriteContext* write = item ? OwnWrite(record) : nullptr;
   if (!write || !GetRights().bFull || !Belongs(*item)) return;
-  CxAny holder;
+  CxParticipantList previous;
   const CxParticipantList* oldList = &item->aParticipants;
   const unsigned short pos = FindHandle(oldValues, ItemHandles::Get().nParticipants);
-  if (pos != CxNoPosition)
-    if (const CxParticipantList* list = ToParticipants(oldValues.GetObject(pos)->aValue, holder)) oldList = list;
+  if (pos != CxNoPosition && ToParticipants(oldValues.GetObject(pos)->aValue, previous)) oldList = &previous;
   FireParticipantJobs(*write, *item, &item->aParticipants, oldList);
 }
 

@@ -54,8 +54,10 @@ std::vector<CxParticipant> Sent::Participants() const {
   std::vector<CxParticipant> out;
   const CxAny list = Value("Participants", CxParticipant::StaticGetClass().GetListPropertyType());
   if (list.GetType() != CxParticipant::StaticGetClass().GetListPropertyType()) return out;
-  const auto& participants = *static_cast<const CxParticipantList*>(list.GetValue());
-  for (unsigned short i = 0; i < participants.Count(); ++i) out.push_back(*participants.GetObject(i));
+  // A list value is a plain CxList of the element type.
+  const CxList& participants = *static_cast<const CxList*>(list.GetValue());
+  for (unsigned short i = 0; i < participants.Count(); ++i)
+    out.push_back(*static_cast<const CxParticipant*>(participants.GetObject_void(i)));
   return out;
 }
 
