@@ -10,11 +10,6 @@ using namespace cxchain;
 
 namespace {
 
-const CxResource* AsResource(const CxContainerObject* record) {
-  if (!record || !record->GetClass().IsDerivedOf(CxResource::StaticGetClass())) return nullptr;
-  return static_cast<const CxResource*>(record);
-}
-
 bool IsOneOf(const kbu::OUString& name, std::initializer_list<const char16_t*> names) {
   for (const char16_t* n : names)
     if (name == kbu::OUString(n)) return true;

@@ -20,6 +20,16 @@ CxAny MakeUInt32(uint32_t value) { return CxAny(&value, UINT32_GetPropertyType()
 
 CxAny MakeUString(const kbu::OUString& value) { return CxAny(&value, UString_GetPropertyType()); }
 
+const CxScheduleItem* AsItem(const CxContainerObject* record) {
+  if (!record || !record->GetClass().IsDerivedOf(CxScheduleItem::StaticGetClass())) return nullptr;
+  return static_cast<const CxScheduleItem*>(record);
+}
+
+const CxResource* AsResource(const CxContainerObject* record) {
+  if (!record || !record->GetClass().IsDerivedOf(CxResource::StaticGetClass())) return nullptr;
+  return static_cast<const CxResource*>(record);
+}
+
 unsigned short FindName(const CxPropertyValueList& values, const kbu::OUString& name) {
   for (unsigned short i = values.Count(); i-- > 0;)
     if (values.GetObject(i)->aPropertyName == name) return i;
@@ -30,36 +40,6 @@ unsigned short FindHandle(const CxPropertyValueList& values, unsigned short hand
   for (unsigned short i = values.Count(); i-- > 0;)
     if (values.GetObject(i)->nHandle == handle) return i;
   return CxNoPosition;
-}
-
-bool RemoveName(CxPropertyValueList& values, const kbu::OUString& name) {
-  bool found = false;
-  for (unsigned short i = values.Count(); i-- > 0;)
-    if (values.GetObject(i)->aPropertyName == name) {
-      values.DeleteObject(i);
-      found = true;
-    }
-  return found;
-}
-
-bool RemoveHandle(CxPropertyValueList& values, unsigned short handle) {
-  bool found = false;
-  for (unsigned short i = values.Count(); i-- > 0;)
-    if (values.GetObject(i)->nHandle == handle) {
-      values.DeleteObject(i);
-      found = true;
-    }
-  return found;
-}
-
-bool RemoveNameHandle(CxPropertyNameList& names, unsigned short handle) {
-  bool found = false;
-  for (unsigned short i = names.Count(); i-- > 0;)
-    if (names.GetObject(i)->nHandle == handle) {
-      names.DeleteObject(i);
-      found = true;
-    }
-  return found;
 }
 
 void AppendValue(CxPropertyValueList& values, const kbu::OUString& name, unsigned short handle,

@@ -13,6 +13,7 @@
 
 class CxParticipant;
 class CxResource;
+class CxScheduleItem;
 class ICxCalendarService;
 template <class T>
 class CxPropertyList;
@@ -25,13 +26,35 @@ CxAny MakeUInt16(unsigned short value);
 CxAny MakeUInt32(uint32_t value);
 CxAny MakeUString(const kbu::OUString& value);
 
+// The record as an item (resp. a resource) when its class is one; null
+// otherwise.
+const CxScheduleItem* AsItem(const CxContainerObject* record);
+const CxResource* AsResource(const CxContainerObject* record);
+
 // The position of the last entry named `name`; CxNoPosition when none.
 unsigned short FindName(const CxPropertyValueList& values, const kbu::OUString& name);
 unsigned short FindHandle(const CxPropertyValueList& values, unsigned short handle);
+// Deletes every entry for which `match` holds; true when one was there.
+template <class List, class F>
+bool RemoveIf(List& list, F&& match) {
+  bool found = false;
+  for (unsigned short i = list.Count(); i-- > 0;)
+    if (match(*list.GetObject(i))) {
+      list.DeleteObject(i);
+      found = true;
+    }
+  return found;
+}
 // Deletes every entry named `name` (resp. with that handle); true when one was there.
-bool RemoveName(CxPropertyValueList& values, const kbu::OUString& name);
-bool RemoveHandle(CxPropertyValueList& values, unsigned short handle);
-bool RemoveNameHandle(CxPropertyNameList& names, unsigned short handle);
+inline bool RemoveName(CxPropertyValueList& values, const kbu::OUString& name) {
+  return RemoveIf(values, [&](const CxPropertyValue& v) { return v.aPropertyName == name; });
+}
+inline bool RemoveHandle(CxPropertyValueList& values, unsigned short handle) {
+  return RemoveIf(values, [&](const CxPropertyValue& v) { return v.nHandle == handle; });
+}
+inline bool RemoveNameHandle(CxPropertyNameList& names, unsigned short handle) {
+  return RemoveIf(names, [&](const CxPropertyName& n) { return n.nHandle == handle; });
+}
 // Appends an entry with a translated handle.
 void AppendValue(CxPropertyValueList& values, const kbu::OUString& name, unsigned short handle, const CxAny& value);
 // The void value in place of the entry's value.

@@ -17,11 +17,6 @@ const kbu::OUString kOwner(u"Owner");
 const kbu::OUString kAccessLevel(u"AccessLevel");
 const kbu::OUString kReminders(u"Reminders");
 
-const CxScheduleItem* AsItem(const CxContainerObject* object) {
-  if (!object || !object->GetClass().IsDerivedOf(CxScheduleItem::StaticGetClass())) return nullptr;
-  return static_cast<const CxScheduleItem*>(object);
-}
-
 DateTime* DateTimeOf(CxPropertyValue& entry) {
   if (entry.aValue.GetType() != DateTime_GetPropertyType()) return nullptr;
   return static_cast<DateTime*>(entry.aValue.Get());

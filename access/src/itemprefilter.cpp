@@ -24,11 +24,6 @@ const kbu::OUString kTaskState(u"TaskState");
 // The flags of a context, in the order of the computed properties.
 enum { kFlagParticipating = 0, kFlagIsOwner = 1, kFlagIsResponsible = 2 };
 
-const CxScheduleItem* AsItem(const CxContainerObject* object) {
-  if (!object || !object->GetClass().IsDerivedOf(CxScheduleItem::StaticGetClass())) return nullptr;
-  return static_cast<const CxScheduleItem*>(object);
-}
-
 }  // namespace
 
 CxScheduleItemPreFilter::CxScheduleItemPreFilter(ICxCalendarService& service, const kbu::OUString& ownerUid)

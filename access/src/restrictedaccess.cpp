@@ -25,10 +25,6 @@ class WriteScope {
   bool bWritten = false;
 };
 
-bool IsItem(const CxContainerObject* record) {
-  return record && record->GetClass().IsDerivedOf(CxScheduleItem::StaticGetClass());
-}
-
 // A copy of `record` with `oldValues` written back: the record before the
 // change. Values beyond the class's own properties are left out.
 std::unique_ptr<CxContainerObject> Before(const CxContainerObject& record, const CxPropertyValueList& oldValues) {
@@ -64,7 +60,7 @@ void CxRestrictedAccess::ObjectModified(CxContainerObject* oldRecord, CxContaine
   CxPropertyValueList newList(newValues);
   CxPropertyValueList oldList(oldValues);
   bool visibilityChanged = false;
-  if (IsItem(record)) {
+  if (AsItem(record)) {
     const ItemHandles& h = ItemHandles::Get();
     visibilityChanged = FindHandle(newList, h.nAccessLevel) != CxNoPosition ||
                         (FindHandle(newList, h.nParticipants) != CxNoPosition &&

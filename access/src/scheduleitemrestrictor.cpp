@@ -15,15 +15,6 @@ namespace {
 
 const kbu::OUString kParticipants(u"Participants");
 
-const CxScheduleItem* AsItem(const CxContainerObject* record) {
-  if (!record || !record->GetClass().IsDerivedOf(CxScheduleItem::StaticGetClass())) return nullptr;
-  return static_cast<const CxScheduleItem*>(record);
-}
-
-bool IsResource(const CxContainerObject* record) {
-  return record && record->GetClass().IsDerivedOf(CxResource::StaticGetClass());
-}
-
 unsigned short ValidRight(unsigned short right) {
   return right >= CxViewFull && right <= CxViewNothing ? right : CxViewNothing;
 }
@@ -239,42 +230,38 @@ void CxScheduleItemRestrictor::RemoveForbiddenReplyProperties(const CxScheduleIt
   AppendValue(values, entry.aPropertyName, entry.nHandle, MakeParticipants(reduced));
 }
 
-void CxScheduleItemRestrictor::OnResourceChanged(const CxContainerObject* record) {
-  if (record->aUid == aOwnerUid || record->aUid == aUserUid) InitRights();
-}
-
 void CxScheduleItemRestrictor::ObjectModified(CxContainerObject*, CxContainerObject* record,
                                               const CxPropertyValueList& oldValues, const CxPropertyValueList&) {
-  if (IsResource(record)) {
-    OnResourceChanged(record);
+  OnChange(record, Change::Modified, &oldValues);
+}
+
+void CxScheduleItemRestrictor::ObjectCreated(CxContainerObject* record) { OnChange(record, Change::Created, nullptr); }
+
+void CxScheduleItemRestrictor::ObjectRemoved(CxContainerObject* record) { OnChange(record, Change::Removed, nullptr); }
+
+void CxScheduleItemRestrictor::OnChange(const CxContainerObject* record, Change change,
+                                        const CxPropertyValueList* oldValues) {
+  if (AsResource(record)) {
+    if (record->aUid == aOwnerUid || record->aUid == aUserUid) InitRights();
     return;
   }
   const CxScheduleItem* item = AsItem(record);
   WriteContext* write = item ? OwnWrite(record) : nullptr;
   if (!write || !GetRights().bFull || !Belongs(*item)) return;
-  CxParticipantList previous;
-  const CxParticipantList* oldList = &item->aParticipants;
-  const unsigned short pos = FindHandle(oldValues, ItemHandles::Get().nParticipants);
-  if (pos != CxNoPosition && ToParticipants(oldValues.GetObject(pos)->aValue, previous)) oldList = &previous;
-  FireParticipantJobs(*write, *item, &item->aParticipants, oldList);
-}
-
-void CxScheduleItemRestrictor::ObjectCreated(CxContainerObject* record) {
-  if (IsResource(record)) {
-    OnResourceChanged(record);
-    return;
+  const CxParticipantList& now = item->aParticipants;
+  switch (change) {
+    case Change::Created:
+      FireParticipantJobs(*write, *item, &now, nullptr);
+      break;
+    case Change::Removed:
+      FireParticipantJobs(*write, *item, nullptr, &now);
+      break;
+    case Change::Modified: {
+      CxParticipantList previous;
+      const unsigned short pos = FindHandle(*oldValues, ItemHandles::Get().nParticipants);
+      const bool changed = pos != CxNoPosition && ToParticipants(oldValues->GetObject(pos)->aValue, previous);
+      FireParticipantJobs(*write, *item, &now, changed ? &previous : &now);
+      break;
+    }
   }
-  const CxScheduleItem* item = AsItem(record);
-  WriteContext* write = item ? OwnWrite(record) : nullptr;
-  if (write && GetRights().bFull && Belongs(*item)) FireParticipantJobs(*write, *item, &item->aParticipants, nullptr);
-}
-
-void CxScheduleItemRestrictor::ObjectRemoved(CxContainerObject* record) {
-  if (IsResource(record)) {
-    OnResourceChanged(record);
-    return;
-  }
-  const CxScheduleItem* item = AsItem(record);
-  WriteContext* write = item ? OwnWrite(record) : nullptr;
-  if (write && GetRights().bFull && Belongs(*item)) FireParticipantJobs(*write, *item, nullptr, &item->aParticipants);
 }

@@ -142,7 +142,10 @@ class CxScheduleItemRestrictor : public CxRestrictor {
   // Gathers the reply of `entry` to the organizer of `item` into the
   // current write.
   void SendParticipantReply(const CxParticipant& entry, const CxScheduleItem& item, const CxPropertyValueList& written);
-  void OnResourceChanged(const CxContainerObject* record);
+  enum class Change { Created, Modified, Removed };
+  // A change of a record this restrictor hears: of the owner's or the
+  // user's resource (the rights), or of an item (the workflow).
+  void OnChange(const CxContainerObject* record, Change change, const CxPropertyValueList* oldValues);
 
   // The writes of the calling thread, innermost first.
   static thread_local WriteContext* tWrite;

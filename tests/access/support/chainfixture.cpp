@@ -392,22 +392,23 @@ unsigned short ChainWorld::AccessModeOf(const ICxObjectAccess& access, const CxC
   return cxtest::As<unsigned short>(it->second);
 }
 
-CxContainerObject* ChainWorld::StoreEvent(std::initializer_list<std::pair<const char*, CxAny>> values) {
+namespace {
+CxContainerObject* Store(CxObjectContainer& container, std::initializer_list<std::pair<const char*, CxAny>> values) {
   CxPropertyValueList list;
   for (const auto& [name, value] : values) list.AddValue(U(name), value);
-  pEvents->TranslatePropertyValues(list);
-  CxContainerObject* record = pEvents->CreateRecord(list);
+  container.TranslatePropertyValues(list);
+  CxContainerObject* record = container.CreateRecord(list);
   EXPECT_NE(record, nullptr);
   return record;
 }
+}  // namespace
+
+CxContainerObject* ChainWorld::StoreEvent(std::initializer_list<std::pair<const char*, CxAny>> values) {
+  return Store(*pEvents, values);
+}
 
 CxContainerObject* ChainWorld::StoreTask(std::initializer_list<std::pair<const char*, CxAny>> values) {
-  CxPropertyValueList list;
-  for (const auto& [name, value] : values) list.AddValue(U(name), value);
-  pTasks->TranslatePropertyValues(list);
-  CxContainerObject* record = pTasks->CreateRecord(list);
-  EXPECT_NE(record, nullptr);
-  return record;
+  return Store(*pTasks, values);
 }
 
 CxAny ChainWorld::Participant(const OUString& url, unsigned short role, bool updateCalendar, unsigned short state,
