@@ -101,10 +101,14 @@ bool CxResourceRestrictor::MayCreateRecordWith(const CxPropertyValueList& values
   const unsigned short uidPos = FindName(values, kbu::OUString(u"Uid"));
   if (uidPos != CxNoPosition && ToUString(values.GetObject(uidPos)->aValue, text)) {
     // The container would update a live record of that uid in place, past
-    // the checks of an update.
-    bool live = false;
-    WithRecord(rResources, text, [&](const CxContainerObject* record) { live = record && !record->bRemoved; });
-    if (live) return false;
+    // the checks of an update, or revive a removed one with its flags.
+    bool refused = false;
+    WithRecord(rResources, text, [&](const CxContainerObject* record) {
+      const CxResource* resource = AsResource(record);
+      refused = record &&
+                (!record->bRemoved || (resource && resource->bIsSuperAdministrator && !IsSuperAdministrator()));
+    });
+    if (refused) return false;
   }
   const unsigned short loginPos = FindName(values, kbu::OUString(u"Login"));
   return loginPos == CxNoPosition || !ToUString(values.GetObject(loginPos)->aValue, text) || text.isEmpty() ||

@@ -167,6 +167,11 @@ TEST_F(ResourceRightsTest, CreationsAndRemovals) {
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(static_cast<CxResource*>(made)->bIsSuperAdministrator);
 
+  pResources->RemoveRecord(U("super"), &User("super"));
+  values = Values(admin->Rights(), {{"Uid", US("super")}, {"Login", US("new5")}});
+  EXPECT_EQ(admin->Rights().CreateRecord(values), nullptr) << "no reviving a removed super-administrator";
+  EXPECT_TRUE(User("super").bRemoved);
+
   EXPECT_EQ(stranger->Rights().RemoveRecord(U("participant"), &User("participant")), ktlb::kOk);
   EXPECT_FALSE(User("participant").bRemoved);
   EXPECT_EQ(admin->Rights().RemoveRecord(U("participant"), &User("participant")), ktlb::kOk);

@@ -16,7 +16,8 @@
 //   "MayRemoveForeignItems". Only a super-administrator writes
 //   "IsSuperAdministrator" or any value of a super-administrator's record.
 //   Nobody changes a "Uid"; a creation whose "Uid" names a record that is not
-//   removed is refused. A "Login" that another resource (not removed)
+//   removed is refused, and so is one that would revive a removed
+//   super-administrator, unless a super-administrator makes it. A "Login" that another resource (not removed)
 //   already has is dropped from an update and refuses a creation; the empty
 //   login is no login and is not checked.
 // - Reads: a non-administrator reading another user's record sees only
