@@ -51,7 +51,7 @@ void AppendValue(CxPropertyValueList& values, const kbu::OUString& name, unsigne
   entry->aValue = value;
 }
 
-void Blank(CxPropertyValue& entry) { entry.aValue = CxAny(); }
+void Blank(CxPropertyValue& entry) { entry.aValue = CxAny::Hidden(); }
 
 bool IsBlank(const CxAny& value) { return value.GetType() == CxVoidPropertyType::GetPropertyType(); }
 

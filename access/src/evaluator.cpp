@@ -194,7 +194,8 @@ CxAny CxEvaluator_Impl::Condition(const CxCompiledTermList& args) {
   const CxAny operand = Evaluate(args, 2);
   if (op.GetType() != INT32_GetPropertyType()) Fail();
   const auto word = static_cast<unsigned short>(*static_cast<const int32_t*>(op.GetValue()) & 0xFFFF);
-  return MakeBool(value.GetType()->FitsCondition(value.GetValue(), word, operand));
+  // A value the session may not read fits no condition.
+  return MakeBool(!value.IsHidden() && value.GetType()->FitsCondition(value.GetValue(), word, operand));
 }
 
 CxAny CxEvaluator_Impl::And(const CxCompiledTermList& args) {

@@ -18,8 +18,10 @@ bool CxQuery::FitsQuery(const CxContainerObject* record, const CxPropertyValueLi
     for (uint16_t v = values.Count(); v-- > 0;) {
       const CxPropertyValue& value = *values.GetObject(v);
       if (value.nHandle != condition.nHandle) continue;
-      const bool fits =
-          value.aValue.GetType()->FitsCondition(value.aValue.GetValue(), condition.nOperator, condition.aValue);
+      // A value the session may not read fits no condition, negated ones
+      // included.
+      const bool fits = !value.aValue.IsHidden() && value.aValue.GetType()->FitsCondition(
+                                                        value.aValue.GetValue(), condition.nOperator, condition.aValue);
       if (fits != allMode) return fits;
     }
   }

@@ -16,6 +16,18 @@ CxAny::Body* CxAny::VoidBody() {
   return body;
 }
 
+CxAny::Body* CxAny::HiddenBody() {
+  static Body* body = new Body(nullptr, CxVoidPropertyType::GetPropertyType(), 1);
+  return body;
+}
+
+CxAny CxAny::Hidden() noexcept {
+  CxAny value;
+  Release(std::exchange(value.pBody, HiddenBody()));
+  wpk_incrementInterlockedCount(&value.pBody->nCount);
+  return value;
+}
+
 CxAny::Body* CxAny::NewBody(const void* source, CxPropertyType* type) {
   type = OrVoid(type);
   void* value = nullptr;

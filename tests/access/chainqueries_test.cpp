@@ -51,13 +51,17 @@ TEST_F(ChainQueryTest, NoConditionOrTermProbesAHiddenValue) {
   for (unsigned short op : ops)
     for (const CxAny& arg : {US("alpha"), US("b"), CxAny()}) {
       const std::set<std::string> fits = Fits(chain->Client(), "Title", op, arg);
-      EXPECT_EQ(fits.count(alpha), fits.count(omega)) << "op " << op << ": the answer depends on a hidden title";
-      EXPECT_EQ(fits.count(alpha) == 0 ? 0u : 1u, fits.count(omega));
+      EXPECT_EQ(fits.count(alpha), 0u) << "op " << op << ": a hidden title fits no condition";
+      EXPECT_EQ(fits.count(omega), 0u) << "op " << op << ": a hidden title fits no condition";
     }
   // A term sees the same blank values.
   const CxQueryTerm term = Call("condition", {Field("Title"), Const(I32(CxOpContains)), Const(US("alp"))});
   const std::set<std::string> byTerm = Fits(chain->Client(), "Uid", CxOpNegate | CxOpEqual, US("-"), term);
   EXPECT_EQ(byTerm, std::set<std::string>{open});
+  const CxQueryTerm negated =
+      Call("condition", {Field("Title"), Const(I32(CxOpNegate | CxOpContains)), Const(US("zzz"))});
+  EXPECT_EQ(Fits(chain->Client(), "Uid", CxOpNegate | CxOpEqual, US("-"), negated), std::set<std::string>{open})
+      << "a negated condition in a term does not fit a hidden title either";
 }
 
 TEST_F(ChainQueryTest, ChangeListsCarryOnlyWhatTheSessionMayRead) {

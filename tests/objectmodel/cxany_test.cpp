@@ -24,6 +24,22 @@ TEST(CxAny, DefaultsShareTheVoidBodyAndWritesNeverReachIt) {
   EXPECT_FALSE(CxAny().HasValue());
 }
 
+TEST(CxAny, HiddenIsAVoidValueThatCopiesKeepMarked) {
+  const CxAny hidden = CxAny::Hidden();
+  EXPECT_TRUE(hidden.IsHidden());
+  EXPECT_FALSE(CxAny().IsHidden());
+  EXPECT_EQ(hidden.GetType(), CxVoidPropertyType::GetPropertyType());
+  EXPECT_FALSE(hidden.HasValue());
+  EXPECT_TRUE(hidden == CxAny());
+  CxAny copy = hidden;
+  EXPECT_TRUE(copy.IsHidden());
+  int32_t five = 5;
+  copy.Set(&five, INT32_GetPropertyType());
+  EXPECT_FALSE(copy.IsHidden());
+  EXPECT_TRUE(hidden.IsHidden());
+  EXPECT_EQ(As<int32_t>(copy), 5);
+}
+
 TEST(CxAny, WritingOneOfTwoSharingHandlesCopiesTheBody) {
   CxAny a = US("first");
   CxAny b = a;

@@ -30,6 +30,11 @@ class CxAny {
  public:
   // The void value (shares the process-wide void body).
   CxAny() noexcept;
+  // A void value that marks what the access rights hid from a session. It
+  // reads, converts, compares and travels like any void value; only
+  // IsHidden() tells it apart, so that no query condition can fit it.
+  static CxAny Hidden() noexcept;
+  bool IsHidden() const { return pBody == HiddenBody(); }
   // A new body of `type` holding a copy of `value`.
   CxAny(const void* value, CxPropertyType* type);
   // A new body of `type` holding the type's default value.
@@ -95,6 +100,7 @@ class CxAny {
   };
 
   static Body* VoidBody();
+  static Body* HiddenBody();
   static Body* NewBody(const void* source, CxPropertyType* type);
   static void Release(Body* body);
 
