@@ -1,0 +1,96 @@
+// The occurrence update access and the recurring-events query over the real
+// events chain: a split made in a session zone other than the event's keeps
+// the earlier occurrences where they were, a session that may not create
+// records cannot split (the series stays whole), and occurrences are shown
+// in the session zone.
+#include <gtest/gtest.h>
+
+#include "access/recurrenteventsquery.h"
+#include "access/smartrecurrenceupdateaccess.h"
+#include "calendar.h"
+#include "chainfixture.h"
+
+namespace chaintest {
+namespace {
+
+using namespace cxtest;
+
+class OccurrenceChainTest : public ChainTest {
+ protected:
+  // A daily series at 10:00-11:00 UTC from 1 March 2026, in the UTC zone,
+  // organised by the owner.
+  CxEvent* Series() {
+    return static_cast<CxEvent*>(StoreEvent({{"TimeZoneUid", US("UTC")},
+                                             {"Title", US("daily")},
+                                             {"StartDate", DtTm(20260301, 10000000)},
+                                             {"EndDate", DtTm(20260301, 11000000)},
+                                             {"Recurrences", Rules({Daily()})},
+                                             {"Owner", Organizer(LocalURL("owner"))}}));
+  }
+  static OUString Occ(const CxEvent* e, uint32_t date, int32_t utcTime) {
+    return CxRecurrentEventsQuery::CreateRecurrenceUid(e->aUid, DateTime(Date(date), Time(utcTime)));
+  }
+  // The other records of the container (the split's copy).
+  std::vector<CxEvent*> Others(const CxEvent* series) {
+    std::vector<CxEvent*> out;
+    std::unique_ptr<CxObjectIterator> it(pEvents->CreateObjectIterator(CxPropertySetQuery()));
+    while (it->HasMoreElements()) {
+      auto* e = static_cast<CxEvent*>(it->Next());
+      if (e != series && !e->bRemoved) out.push_back(e);
+    }
+    return out;
+  }
+};
+
+TEST_F(OccurrenceChainTest, ASplitInAnotherSessionZoneKeepsTheEarlierOccurrencesInPlace) {
+  auto chain = EventsChain("owner");
+  chain->layer3->GetFilter().SetTimeZone(pPlus2);
+  CxSmartRecurrenceUpdateAccess access(&chain->Client(), pTimeZones.get(), pPlus2);
+  CxEvent* series = Series();
+  // The third occurrence, 12:00-13:00 in the session zone, moves to
+  // 14:00-15:00 there (12:00-13:00 UTC).
+  CxPropertyValueList values =
+      Values(access, {{"StartDate", DtTm(20260303, 14000000)}, {"EndDate", DtTm(20260303, 15000000)}});
+  ASSERT_EQ(access.UpdateProperties(Occ(series, 20260303, 10000000), series, values, 1), ktlb::kOk);
+
+  EXPECT_EQ(series->aStartDate, DateTime(Date(20260303), Time(12000000)));
+  EXPECT_EQ(series->aEndDate, DateTime(Date(20260303), Time(13000000)));
+  const auto others = Others(series);
+  ASSERT_EQ(others.size(), 1u);
+  const CxEvent* copy = others[0];
+  EXPECT_EQ(Utf8(copy->aTimeZoneUid), "UTC");
+  EXPECT_EQ(copy->aStartDate, DateTime(Date(20260301), Time(10000000)));
+  EXPECT_EQ(copy->aEndDate, DateTime(Date(20260301), Time(11000000)));
+  EXPECT_EQ(copy->aRecurrences.GetObject(0)->GetRule().aEndDate, std::optional<Date>(Date(20260302)));
+  EXPECT_EQ(Utf8(copy->aTitle), "daily");
+
+  // Through the chain, the occurrences show in the session zone.
+  CxRecurrentEventsQuery q(pPlus2, pTimeZones.get(), &chain->Client(), Names(chain->Client(), {"StartDate"}),
+                           EvQuery(2, {EvCond("EndDate", kAfter, DT(20260301)), EvCond("StartDate", kBefore, DT(20260305))}));
+  CxMappedPropertyList<CxPropertySetUpdate> list;
+  q.StartQuery(list);
+  std::vector<DateTime> starts;
+  for (const auto& [uid, v] : Collect(list)) starts.push_back(As<DateTime>(v.at("StartDate")));
+  std::sort(starts.begin(), starts.end());
+  // 1 and 2 March from the copy at 12:00, 3 and 4 March from the series at
+  // 14:00, session time.
+  EXPECT_EQ(starts, (std::vector<DateTime>{DateTime(Date(20260301), Time(12000000)), DateTime(Date(20260302), Time(12000000)),
+                                           DateTime(Date(20260303), Time(14000000)),
+                                           DateTime(Date(20260304), Time(14000000))}));
+}
+
+TEST_F(OccurrenceChainTest, ASessionThatMayNotCreateCannotSplit) {
+  Grant("viewer", 1, 1, 1);
+  auto chain = EventsChain("viewer");
+  CxSmartRecurrenceUpdateAccess access(&chain->Client(), pTimeZones.get(), pUTC);
+  CxEvent* series = Series();
+  const DateTime start = series->aStartDate;
+  CxPropertyValueList values = Values(access, {{"StartDate", DtTm(20260303, 15000000)}});
+  EXPECT_NE(access.UpdateProperties(Occ(series, 20260303, 10000000), series, values, 1), ktlb::kOk);
+  EXPECT_EQ(series->aStartDate, start);
+  EXPECT_EQ(series->aRecurrences.GetObject(0)->GetRule().aEndDate, std::nullopt);
+  EXPECT_TRUE(Others(series).empty());
+}
+
+}  // namespace
+}  // namespace chaintest
