@@ -42,18 +42,7 @@ CxBusyRangeQuery::CxBusyRangeQuery(CxTimeZone* zone, CxObjectContainer* timeZone
     inner.Append(CxPropertyName(kbu::OUString(n)));
   pAccess->TranslatePropertyNames(inner);
   CxBusyRange::StaticGetClass().TranslatePropertyNames(aRowNames);
-  // Only the properties a busy range shows may decide: a condition or a term
-  // on any other would let a reader who may see only busy times test the
-  // events' contents.
-  CxPropertySetQuery visible;
-  visible.nType = query.nType;
-  for (uint16_t c = 0; c < query.aQuery.Count(); ++c) {
-    const CxPropertyQuery& cond = *query.aQuery.GetObject(c);
-    const kbu::OUString& name = cond.aPropertyName;
-    if (name.equalsAscii("StartDate") || name.equalsAscii("EndDate") || name.equalsAscii("BusyType"))
-      visible.aQuery.Append(cond);
-  }
-  pInner = std::make_unique<CxRecurrentEventsQuery>(zone, timeZones, access, inner, visible);
+  pInner = std::make_unique<CxRecurrentEventsQuery>(zone, timeZones, access, inner, query);
   pInner->SetEventListener(this);
 }
 

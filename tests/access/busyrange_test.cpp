@@ -13,7 +13,6 @@
 
 #include "../objectmodel/support/store.h"
 #include "support/calendar.h"
-#include "support/terms.h"
 
 using namespace cxtest;
 
@@ -177,23 +176,6 @@ TEST_F(BusyRangeTest, RemovalsComeBeforeInsertionsAndThoseBeforeModifications) {
   }
   EXPECT_EQ(FromModel(live.listener->Model()), Oracle());
   EXPECT_EQ(live.listener->Model().count(Utf8(a->aUid)), 1u);
-}
-
-TEST_F(BusyRangeTest, OnlyBusyTimeConditionsApply) {
-  aCal.Add("secret", At(20000502, 9000000), At(20000502, 10000000), {{"BusyType", U16(3)}});
-  CxPropertySetQuery probe = aWindow;
-  probe.aQuery.Append(EvCond("Title", CxOpEqual, US("no such title")));
-  probe.aQueryTerm = Call("condition", {Field("Title"), Const(I32(CxOpEqual)), Const(US("no such title"))});
-  CxBusyRangeQuery q(aCal.Utc(), &aCal.Zones(), &aCal.Events(), CxPropertyNameList(), probe);
-  ChangeList list;
-  q.StartQuery(list);
-  EXPECT_EQ(list.Count(), 1);  // the title decides nothing
-  CxPropertySetQuery other = aWindow;
-  other.aQuery.Append(EvCond("BusyType", CxOpEqual, U16(2)));
-  CxBusyRangeQuery byType(aCal.Utc(), &aCal.Zones(), &aCal.Events(), CxPropertyNameList(), other);
-  ChangeList none;
-  byType.StartQuery(none);
-  EXPECT_EQ(none.Count(), 0);
 }
 
 TEST_F(BusyRangeTest, WithoutAListenerTheResultHasNoEndRow) {

@@ -6,10 +6,6 @@
 // touching ranges of one busy type is merged into one row (a CxBusyRange),
 // and busy type 1 (free) never gives a row.
 //
-// Only the query's conditions on "StartDate", "EndDate" and "BusyType"
-// apply; other conditions and the term are ignored, so that a reader who may
-// see only busy times cannot test the events' other properties.
-//
 // A row's "Uid" is the row uid of its range with the earliest start (of
 // those the longest; of those the least uid); its span is the group's. A
 // row is merged when no single range of the group covers the whole span.
