@@ -5,6 +5,7 @@
 // in the session zone.
 #include <gtest/gtest.h>
 
+#include "access/busyrangequery.h"
 #include "access/recurrenteventsquery.h"
 #include "access/smartrecurrenceupdateaccess.h"
 #include "calendar.h"
@@ -90,6 +91,20 @@ TEST_F(OccurrenceChainTest, ASessionThatMayNotCreateCannotSplit) {
   EXPECT_EQ(series->aStartDate, start);
   EXPECT_EQ(series->aRecurrences.GetObject(0)->GetRule().aEndDate, std::nullopt);
   EXPECT_TRUE(Others(series).empty());
+}
+
+TEST_F(OccurrenceChainTest, BusyRangesTellNothingOfTheEventsOtherProperties) {
+  Series();
+  auto chain = BusyRangesChain();
+  auto rows = [&](const char* title) {
+    CxPropertySetQuery q = EvQuery(2, {EvCond("EndDate", kAfter, DT(20260301)), EvCond("StartDate", kBefore, DT(20260303))});
+    q.aQuery.Append(EvCond("Title", CxOpEqual, US(title)));
+    CxBusyRangeQuery query(pUTC, pTimeZones.get(), &chain->Client(), CxPropertyNameList(), q);
+    CxMappedPropertyList<CxPropertySetUpdate> list;
+    query.StartQuery(list);
+    return list.Count();
+  };
+  EXPECT_EQ(rows("daily"), rows("something else"));
 }
 
 }  // namespace
