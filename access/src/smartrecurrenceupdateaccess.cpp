@@ -105,7 +105,7 @@ KtErrCode CxSmartRecurrenceUpdateAccess::UpdateProperties(const kbu::OUString& u
   kbu::OUString series;
   DateTime occurrence;
   const bool isOccurrence = CxRecurrentEventsQuery::ParseRecurrenceUid(uid, series, &occurrence);
-  if (isOccurrence && pZone) pZone->ConvertFromUTC(occurrence);
+  if (CxTimeZone* zone = pZone.load(); isOccurrence && zone) zone->ConvertFromUTC(occurrence);
   DateTime seriesStart, seriesEnd;
   const bool haveSeries = ReadSeriesDates(*event, seriesStart, seriesEnd);
   const int64_t length = haveSeries ? SecondsBetween(seriesStart, seriesEnd) : 0;

@@ -27,9 +27,12 @@
 //
 // Thread safety: no lock of its own; it runs in the job that writes the
 // container, under the container's lock taken by the inner layers. The zone
-// is set by the access provider between jobs. The inner access, the
-// time-zone container and the zone must outlive the layer.
+// is atomic: the access provider may set it while another job of the same
+// data view writes. The inner access, the time-zone container and the zone
+// must outlive the layer.
 #pragma once
+
+#include <atomic>
 
 #include "objectmodel/objectaccess.h"
 
@@ -67,8 +70,8 @@ class CxSmartRecurrenceUpdateAccess : public ICxObjectAccess {
   unsigned char GetUidOfLeadingObject(const CxContainerObject* record, kbu::OUString& uid) override;
 
   // The session zone (may be null: occurrence uids are then read as local).
-  void SetTimeZone(CxTimeZone* zone) { pZone = zone; }
-  CxTimeZone* GetTimeZone() const { return pZone; }
+  void SetTimeZone(CxTimeZone* zone) { pZone.store(zone); }
+  CxTimeZone* GetTimeZone() const { return pZone.load(); }
 
  private:
   // The record's "StartDate" and "EndDate" as the inner access gives them.
@@ -78,5 +81,5 @@ class CxSmartRecurrenceUpdateAccess : public ICxObjectAccess {
 
   ICxObjectAccess* pInner;         // not owned
   CxObjectContainer* pTimeZones;   // not owned
-  CxTimeZone* pZone;               // not owned
+  std::atomic<CxTimeZone*> pZone;  // not owned
 };
