@@ -115,6 +115,11 @@ bool CxResourceRestrictor::MayCreateRecordWith(const CxPropertyValueList& values
          !LoginTaken(text, nullptr);
 }
 
+bool CxResourceRestrictor::IsPublicProperty(const kbu::OUString& name) {
+  return IsOneOf(name, {u"Login", u"IsScheduleableResource", u"Name", u"Uid", u"ReadAccess", u"AccessMode",
+                        u"CalendarURL", u"EMail"});
+}
+
 void CxResourceRestrictor::RemoveForbiddenReadProperties(const CxContainerObject* record,
                                                          CxPropertyValueList& values) {
   if (!IsAdministrator() && !IsOwnRecord(record)) {
@@ -126,9 +131,7 @@ void CxResourceRestrictor::RemoveForbiddenReadProperties(const CxContainerObject
     const bool timeModifiers = designate || (resource && resource->bReadAccess);
     for (unsigned short i = values.Count(); i-- > 0;) {
       CxPropertyValue& entry = *values.GetObject(i);
-      if (IsOneOf(entry.aPropertyName, {u"Login", u"IsScheduleableResource", u"Name", u"Uid", u"ReadAccess",
-                                        u"AccessMode", u"CalendarURL", u"EMail"}))
-        continue;
+      if (IsPublicProperty(entry.aPropertyName)) continue;
       if (timeModifiers && entry.aPropertyName == kbu::OUString(u"TimeModifiers")) continue;
       Blank(entry);
     }

@@ -84,6 +84,10 @@ class CxResourceRestrictor : public CxAdminRestrictor {
   // Refuses a "Uid" of a live record and a "Login" that is taken.
   bool MayCreateRecordWith(const CxPropertyValueList& values) override;
 
+  // Whether a non-administrator reads the property `name` of another user's
+  // record ("TimeModifiers" aside, which depends on the record).
+  static bool IsPublicProperty(const kbu::OUString& name);
+
  private:
   // Whether a resource other than `except` that is not removed has `login`.
   bool LoginTaken(const kbu::OUString& login, const CxContainerObject* except) const;
