@@ -1,5 +1,7 @@
 #include "chainvalues.h"
 
+#include <unordered_set>
+
 #include "access/calendarservice.h"
 #include "datamodel/event.h"
 #include "datamodel/participant.h"
@@ -40,6 +42,16 @@ unsigned short FindHandle(const CxPropertyValueList& values, unsigned short hand
   for (unsigned short i = values.Count(); i-- > 0;)
     if (values.GetObject(i)->nHandle == handle) return i;
   return CxNoPosition;
+}
+
+void KeepFirstEntries(CxPropertyValueList& values) {
+  std::unordered_set<kbu::OUString> seen;
+  for (unsigned short i = 0; i < values.Count();) {
+    if (seen.insert(values.GetObject(i)->aPropertyName).second)
+      ++i;
+    else
+      values.DeleteObject(i);
+  }
 }
 
 void AppendValue(CxPropertyValueList& values, const kbu::OUString& name, unsigned short handle,

@@ -55,6 +55,10 @@ inline bool RemoveHandle(CxPropertyValueList& values, unsigned short handle) {
 inline bool RemoveNameHandle(CxPropertyNameList& names, unsigned short handle) {
   return RemoveIf(names, [&](const CxPropertyName& n) { return n.nHandle == handle; });
 }
+// Deletes every entry whose name an earlier entry has already. A record takes
+// the first entry of a property (later ones are overwritten by it), so the
+// checks of a write judge the one that is left.
+void KeepFirstEntries(CxPropertyValueList& values);
 // Appends an entry with a translated handle.
 void AppendValue(CxPropertyValueList& values, const kbu::OUString& name, unsigned short handle, const CxAny& value);
 // The void value in place of the entry's value.

@@ -112,6 +112,7 @@ void CxRestrictedAccess::TranslatePropertyNames(CxPropertyNameList& names) const
 KtErrCode CxRestrictedAccess::UpdateProperties(const kbu::OUString& uid, CxContainerObject* record,
                                                CxPropertyValueList& values, short mode) {
   WriteScope scope(*pRestrictor, record, mode);
+  KeepFirstEntries(values);
   pRestrictor->RemoveForbiddenWriteProperties(record, values, mode);
   // A write reduced to nothing writes nothing (not even "LastModified").
   if (!values.Count()) return ktlb::kOk;
@@ -123,6 +124,7 @@ KtErrCode CxRestrictedAccess::UpdateProperties(const kbu::OUString& uid, CxConta
 CxContainerObject* CxRestrictedAccess::CreateRecord(CxPropertyValueList& values) {
   if (!pRestrictor->MayCreateRecord()) return nullptr;
   WriteScope scope(*pRestrictor, nullptr, 1);
+  KeepFirstEntries(values);
   pRestrictor->RemoveForbiddenWriteProperties(nullptr, values, 1);
   if (!pRestrictor->MayCreateRecordWith(values)) return nullptr;
   CxContainerObject* record = pInner->CreateRecord(values);

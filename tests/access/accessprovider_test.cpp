@@ -396,6 +396,32 @@ TEST_F(InteropTest, TheOwnersItemsAreNeitherMadeChangedNorRemoved) {
   EXPECT_TRUE(chaintest::SendLog::Get().Take().empty());
 }
 
+TEST_F(InteropTest, ASecondEntryOfAPropertySlipsPastNoCheck) {
+  // The record takes the first entry of a property: the checks must judge
+  // that one.
+  CxPropertyValueList takeover = Values(*pInterop, {{"Owner", Organizer(LocalURL("owner"))},
+                                                    {"Owner", Organizer(URL("boss", "peer.example.org"))}});
+  pInterop->UpdateProperties(U("copy"), pCopy, takeover, CxWriteModeNormal);
+  EXPECT_EQ(chaintest::Utf8(*static_cast<CxScheduleItem*>(pCopy)->aOwner.aResourceUid.Get()),
+            chaintest::Utf8(URL("boss", "peer.example.org")));
+
+  CxPropertyValueList forged = Values(*pInterop, {{"Uid", US("forged")},
+                                                  {"Owner", Organizer(LocalURL("owner"))},
+                                                  {"Owner", Organizer(URL("boss", "peer.example.org"))}});
+  CxContainerObject* made = pInterop->CreateRecord(forged);
+  if (made) {
+    EXPECT_EQ(chaintest::Utf8(*static_cast<CxScheduleItem*>(made)->aOwner.aResourceUid.Get()),
+              chaintest::Utf8(URL("boss", "peer.example.org")));
+  }
+
+  CxPropertyValueList clash = Values(*pInterop, {{"Uid", US("owners")},
+                                                 {"Uid", US("fresh")},
+                                                 {"Title", US("Taken")},
+                                                 {"Owner", Organizer(URL("boss", "peer.example.org"))}});
+  pInterop->CreateRecord(clash);
+  EXPECT_EQ(Title("owners"), U("Planning"));
+}
+
 TEST_F(InteropTest, RepliesComeOnlyFromTheSender) {
   auto reply = [&](const char* host, unsigned short state) {
     CxPropertyValueList values =

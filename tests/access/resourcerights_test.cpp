@@ -178,6 +178,29 @@ TEST_F(ResourceRightsTest, CreationsAndRemovals) {
   EXPECT_TRUE(User("participant").bRemoved);
 }
 
+TEST_F(ResourceRightsTest, ASecondEntryOfAPropertySlipsPastNoCheck) {
+  // The record takes the first entry of a property: the checks must judge
+  // that one.
+  auto stranger = ResourcesChain("stranger");
+  CxPropertyValueList values = Values(stranger->Rights(), {{"Login", US("participant")}, {"Login", US("fresh")}});
+  EXPECT_EQ(stranger->Rights().UpdateProperties(U("stranger"), &User("stranger"), values, 1), ktlb::kOk);
+  EXPECT_NE(Utf8(User("stranger").aLogin), "participant") << "logins stay unique";
+
+  auto admin = ResourcesChain("admin");
+  const OUString before = User("super").aPassword;
+  values = Values(admin->Rights(),
+                  {{"Uid", US("super")}, {"Uid", US("fresh-uid")}, {"Login", US("fresh2")}, {"Password", US("x")}});
+  admin->Rights().CreateRecord(values);
+  EXPECT_EQ(User("super").aPassword, before) << "no administrator takes over a super-administrator's record";
+  EXPECT_NE(Utf8(User("super").aLogin), "fresh2");
+
+  values = Values(admin->Rights(), {{"Login", US("participant")}, {"Login", US("fresh3")}});
+  CxContainerObject* made = admin->Rights().CreateRecord(values);
+  if (made) {
+    EXPECT_NE(Utf8(static_cast<CxResource*>(made)->aLogin), "participant");
+  }
+}
+
 TEST_F(ResourceRightsTest, CalendarURLIsComputedAndNeverWritten) {
   auto chain = ResourcesChain("stranger");
   auto read = Read(chain->Rights(), &User("owner"), {"Name", "CalendarURL"});

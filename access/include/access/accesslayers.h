@@ -12,7 +12,8 @@
 // context; names are translated by F, then I. A modification is passed on
 // with its new values filtered as a read without name list.
 //
-// CxRestrictedAccess (R its restrictor): writes are reduced by
+// CxRestrictedAccess (R its restrictor): writes keep only the first entry of
+// each property (the one a record takes) and are then reduced by
 // R.RemoveForbiddenWriteProperties; a creation R refuses returns null, a
 // removal it refuses does nothing. Reads blank what R hides and append the
 // computed "AccessMode" (handle 403) when asked for; the entry is removed
