@@ -106,6 +106,7 @@ class Loopback final : public obx::OImplHelper<ObxObject, XLoopback> {
   void fail(int32_t how) override {
     ++calls;
     if (how == 0) pyxThrow(new IllegalArgumentException(u("no"), static_cast<XLoopback*>(this)));
+    if (how == 2) pyxThrow(new pyx::OBaseException("not a component exception"));
     pyxThrow(new WrappedTargetException(u("PropertySetList died"), XInterfaceRef(),
                                         ExceptionBaseReflection::wrapException(DisposedException())));
   }
@@ -211,6 +212,16 @@ TEST_F(LoopbackTest, ExceptionsComeBackAsTheirOwnClass) {
     auto* w = static_cast<WrappedTargetException*>(owned.get());
     EXPECT_EQ(w->Message, u("PropertySetList died"));
     EXPECT_EQ(w->TargetException.getReflection(), DisposedException_getReflection());
+  }
+  // A platform exception that no reflection describes passes through as it is.
+  how[0] = ObxAny::make(int32_t(2));
+  try {
+    call(5, how);
+    ADD_FAILURE();
+  } catch (pyx::OBaseException* e) {
+    auto owned = pyxSalvageException(e);
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(owned->what(), "not a component exception");
   }
   EXPECT_EQ(pyx::pendingExceptionCount(), 0u);
 }

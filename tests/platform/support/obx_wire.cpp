@@ -164,8 +164,9 @@ Bytes serve(ObjectTable& table, const Bytes& request) {
         if (m->parameters[i].mode == ParamMode::InOut) writeValue(answer, table, args[static_cast<int32_t>(i)]);
   } catch (pyx::OBaseException* e) {
     std::unique_ptr<pyx::OBaseException> owned = pyxSalvageException(e);
+    if (!owned) throw;  // not this thread's to take
     auto* ex = dynamic_cast<Exception*>(owned.get());
-    if (!ex) throw;
+    if (!ex) throw pyxEngulfException(owned.release());  // `owned` would free it in flight
     answer.assign(1, 1);
     writeValue(answer, table, ExceptionBaseReflection::wrapException(*ex));
   }
