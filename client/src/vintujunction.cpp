@@ -26,6 +26,8 @@ long CxVintuJunction::HandleCall(CxVintuJunction* junction, void*) {
     junction->DoCall();
   } catch (pyx::OBaseException* e) {
     junction->platformError_ = pyxSalvageException(e);  // re-engulfed by the waiting thread
+    // Not this thread's to hand over: rethrown as it is, still a failure.
+    if (!junction->platformError_) junction->error_ = std::current_exception();
   } catch (...) {
     junction->error_ = std::current_exception();
   }

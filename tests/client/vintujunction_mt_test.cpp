@@ -29,6 +29,7 @@ class RecordingJunction : public CxVintuJunction {
   int calls = 0;
   Id thread = 0;
   int throws = 0;
+  pyx::OBaseException unowned{"owned by nobody"};
 
  protected:
   void DoCall() override {
@@ -36,6 +37,7 @@ class RecordingJunction : public CxVintuJunction {
     thread = pyx::OThread::getCurrentIdentifier();
     if (throws == 1) pyxThrow(new pyx::OBaseException("from the main thread"));
     if (throws == 2) throw std::runtime_error("from the main thread");
+    if (throws == 3) throw &unowned;  // no thread engulfed it
   }
 };
 
@@ -86,6 +88,18 @@ TEST(VintuJunction, AnExceptionOfTheCallReachesTheWaitingCaller) {
     RecordingJunction other;
     other.throws = 2;
     EXPECT_THROW(other.Exec(), std::runtime_error);
+    // A pointer no thread owns still fails the call; nobody may take it over.
+    RecordingJunction stray;
+    stray.throws = 3;
+    bool strayCaught = false;
+    try {
+      stray.Exec();
+    } catch (pyx::OBaseException* e) {
+      EXPECT_EQ(e, &stray.unowned);
+      EXPECT_FALSE(pyxSalvageException(e));
+      strayCaught = true;
+    }
+    EXPECT_TRUE(strayCaught);
   });
   caller.join();
 }
