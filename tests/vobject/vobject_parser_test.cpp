@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
              Card("VEVENT:x\r\ng.VCARD;A=1:y\r\nFN:a\r\n"), "VCARD\n    FN=\"a\"\n"},
         Case{"a parameter named like a field is dropped", Card("ADR;R;HOME;street=x:;;S\r\n"),
              "VCARD\n    ADR\n        HOME\n        STREET=\"S\"\n"},
+        Case{"a DATASIZE parameter is dropped: only the data sets the size",
+             Card("PHOTO;DATASIZE=100000;ENCODING=BASE64:\r\n    AAAA\r\n\r\nNOTE;DATASIZE=2:b\r\n"),
+             "VCARD\n    PHOTO=[raw data]\n        ENCODING=\"BASE64\"\n        DATASIZE=3\n"
+             "    NOTE=\"b\"\n"},
         Case{"a bad parameter loses only its line", Card("TEL;=x:1\r\nTEL;A=;B:2\r\nNOTE:b\r\n"),
              "VCARD\n    NOTE=\"b\"\n"},
         Case{"junk between objects is skipped", Card("FN:a\r\n") + "junk:here\r\n" + Card("FN:b\r\n"),

@@ -115,7 +115,10 @@ static void add_param(Parse *p, VObject *prop, const char *const *fields, const 
                       int *b64, int *qp) {
   const char *n = lookupProp_(name);
   if (!n) abort();
-  if (is_field(fields, n)) { /* would read as the field of that name */
+  /* A field name would read as that field; DATASIZE is the size of the
+   * property's raw data, which only the base64 reader sets: one from the
+   * text would stand before it and give any reader a wrong size. */
+  if (is_field(fields, n) || (vo_prop_flags(n) & VCPROP_NOTWRITTEN)) {
     report(p, "parse error");
     unUseStr(n);
     return;
