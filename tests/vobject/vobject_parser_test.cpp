@@ -127,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
              Card("PHOTO;DATASIZE=100000;ENCODING=BASE64:\r\n    AAAA\r\n\r\nNOTE;DATASIZE=2:b\r\n"),
              "VCARD\n    PHOTO=[raw data]\n        ENCODING=\"BASE64\"\n        DATASIZE=3\n"
              "    NOTE=\"b\"\n"},
+        Case{"a Grouping parameter is dropped: only the name sets groups",
+             Card("TEL;Grouping:1\r\na.TEL;WORK;grouping=x:2\r\n"),
+             "VCARD\n    TEL=\"1\"\n    TEL=\"2\"\n        Grouping=\"a\"\n        WORK\n"},
         Case{"a bad parameter loses only its line", Card("TEL;=x:1\r\nTEL;A=;B:2\r\nNOTE:b\r\n"),
              "VCARD\n    NOTE=\"b\"\n"},
         Case{"junk between objects is skipped", Card("FN:a\r\n") + "junk:here\r\n" + Card("FN:b\r\n"),

@@ -115,10 +115,11 @@ static void add_param(Parse *p, VObject *prop, const char *const *fields, const 
                       int *b64, int *qp) {
   const char *n = lookupProp_(name);
   if (!n) abort();
-  /* A field name would read as that field; DATASIZE is the size of the
-   * property's raw data, which only the base64 reader sets: one from the
-   * text would stand before it and give any reader a wrong size. */
-  if (is_field(fields, n) || (vo_prop_flags(n) & VCPROP_NOTWRITTEN)) {
+  /* A field name would read as that field. Grouping and DATASIZE children
+   * come from the name's groups and from the base64 reader only: one from a
+   * parameter would stand for a group that is not written or, before the
+   * real DATASIZE, give any reader a wrong size for the raw data. */
+  if (is_field(fields, n) || vo_casecmp(n, VCGroupingProp) == 0 || (vo_prop_flags(n) & VCPROP_NOTWRITTEN)) {
     report(p, "parse error");
     unUseStr(n);
     return;

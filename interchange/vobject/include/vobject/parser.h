@@ -23,8 +23,8 @@
  * letter, no ":", a parameter without a name, a line named like an object
  * type) is reported ("parse error") and skipped, and the parse goes on with
  * the next line; a parameter named like one of its property's fields, or
- * DATASIZE (the reader's own record of a raw value's size), is reported and
- * dropped; base64 data with a foreign character is reported and
+ * Grouping or DATASIZE (children the reader makes from groups and raw data
+ * only), is reported and dropped; base64 data with a foreign character is reported and
  * dropped. An END that closes an outer object closes those inside it; an
  * object still open at the end of input is reported and dropped. The result
  * holds every complete object; it is null only when there is none. Messages
