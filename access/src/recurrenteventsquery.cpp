@@ -320,6 +320,7 @@ void CxRecurrentEventsQuery::EvaluateSingle(CxEvent& event, std::vector<Row>& ro
   }
   if (!(*ws <= e && *we >= s)) return;
   if (nMode == 1 && s < *ws) return;
+  if (!DatesReadable(event)) return;
   if (aDecidingNames.Count()) {
     CxPropertyValueList values;
     CxPropertyNameList names(aDecidingNames);
@@ -340,6 +341,18 @@ void CxRecurrentEventsQuery::EvaluateSingle(CxEvent& event, std::vector<Row>& ro
     KeepBest(&event, std::move(row));
   else
     rows.push_back(std::move(row));
+}
+
+bool CxRecurrentEventsQuery::DatesReadable(const CxEvent& event) const {
+  CxPropertyNameList names;
+  names.Append(CxPropertyName(Name(u"StartDate")))->nHandle = hStart;
+  names.Append(CxPropertyName(Name(u"EndDate")))->nHandle = hEnd;
+  CxPropertyValueList dates;
+  pAccess->GetProperties(&event, names, dates);
+  DateTime ignored;
+  const CxPropertyValue* s = Find(dates, hStart);
+  const CxPropertyValue* e = Find(dates, hEnd);
+  return s && e && ReadDateTime(s->aValue, ignored) && ReadDateTime(e->aValue, ignored);
 }
 
 void CxRecurrentEventsQuery::ReadOutputValues(const CxEvent& event, CxPropertyValueList& values) const {
@@ -363,19 +376,8 @@ void CxRecurrentEventsQuery::EvaluateRecurring(CxEvent& event, std::vector<Row>&
     pAccess->GetProperties(&event, names, eventValues);
     if (!Fits(&event, eventValues, aEventQuery.aQuery, false)) return;
   }
-  // The dates as the session may see them: an access that hides them hides
-  // the occurrences.
-  {
-    CxPropertyNameList names;
-    names.Append(CxPropertyName(Name(u"StartDate")))->nHandle = hStart;
-    names.Append(CxPropertyName(Name(u"EndDate")))->nHandle = hEnd;
-    CxPropertyValueList dates;
-    pAccess->GetProperties(&event, names, dates);
-    DateTime ignored;
-    const CxPropertyValue* s = Find(dates, hStart);
-    const CxPropertyValue* e = Find(dates, hEnd);
-    if (!s || !e || !ReadDateTime(s->aValue, ignored) || !ReadDateTime(e->aValue, ignored)) return;
-  }
+  // An access that hides the dates hides the occurrences.
+  if (!DatesReadable(event)) return;
   CxPropertyValueList outputValues;
   ReadOutputValues(event, outputValues);
   // Slots for the occurrence's own values, filled per occurrence: dates at

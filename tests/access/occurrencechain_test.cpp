@@ -5,6 +5,7 @@
 // in the session zone.
 #include <gtest/gtest.h>
 
+#include "access/accessmode.h"
 #include "access/busyrangequery.h"
 #include "access/recurrenteventsquery.h"
 #include "access/smartrecurrenceupdateaccess.h"
@@ -91,6 +92,45 @@ TEST_F(OccurrenceChainTest, ASessionThatMayNotCreateCannotSplit) {
   EXPECT_EQ(series->aStartDate, start);
   EXPECT_EQ(series->aRecurrences.GetObject(0)->GetRule().aEndDate, std::nullopt);
   EXPECT_TRUE(Others(series).empty());
+}
+
+TEST_F(OccurrenceChainTest, AnEventWhoseDatesAreHiddenGivesNoRowWhateverTheWindow) {
+  Grant("viewer", 1, 1, 3);
+  auto chain = EventsChain("viewer");
+  const auto single = [&](unsigned short level) {
+    return Utf8(StoreEvent({{"TimeZoneUid", US("UTC")},
+                            {"StartDate", DtTm(20260305, 10000000)},
+                            {"EndDate", DtTm(20260305, 11000000)},
+                            {"AccessLevel", U16(level)},
+                            {"Owner", Organizer(LocalURL("owner"))}})
+                    ->aUid);
+  };
+  const std::string hidden = single(CxLevelPrivate);
+  const std::string shown = single(CxLevelPublic);
+  auto uids = [&](CxPropertySetQuery q) {
+    chain->Client().TranslatePropertyQueries(q.aQuery);
+    CxRecurrentEventsQuery query(pUTC, pTimeZones.get(), &chain->Client(), Names(chain->Client(), {"Uid"}), q);
+    CxMappedPropertyList<CxPropertySetUpdate> list;
+    query.StartQuery(list);
+    std::set<std::string> out;
+    for (const auto& [uid, v] : Collect(list)) out.insert(uid);
+    return out;
+  };
+  CxPropertyQuery anyMode;  // holds for every record: its access mode is never 999
+  anyMode.aPropertyName = U("AccessMode");
+  anyMode.nOperator = CxOpNegate | CxOpEqual;
+  anyMode.aValue = U16(999);
+  // A window around the hidden event's real time answers as one around any
+  // other time.
+  const auto window = [&](uint32_t from, uint32_t to) {
+    CxPropertySetQuery q = EvQuery(0, {EvCond("EndDate", kAfter, DT(from)), EvCond("StartDate", kBefore, DT(to))});
+    q.aQuery.Append(anyMode);
+    return uids(q);
+  };
+  EXPECT_EQ(window(20260305, 20260306), std::set<std::string>{shown});
+  EXPECT_EQ(window(20260307, 20260308), std::set<std::string>{});
+  EXPECT_EQ(uids(EvQuery(CxQueryFirstOccurrence, {})), std::set<std::string>{shown}) << "first only";
+  EXPECT_EQ(uids(EvQuery(CxQueryLastOccurrence, {})), std::set<std::string>{shown}) << "last only";
 }
 
 TEST_F(OccurrenceChainTest, BusyRangesTellNothingOfTheEventsOtherProperties) {

@@ -123,6 +123,10 @@ class CxRecurrentEventsQuery : public CxQuery, public ICxModifiedListener {
   void Evaluate(CxEvent& event, std::vector<Row>& rows);
   void EvaluateSingle(CxEvent& event, std::vector<Row>& rows);
   void EvaluateRecurring(CxEvent& event, std::vector<Row>& rows);
+  // Whether the session reads the event's "StartDate" and "EndDate" through
+  // the access: an event whose dates it may not read gives no row, so that
+  // the window cannot probe them.
+  bool DatesReadable(const CxEvent& event) const;
   // Tests one occurrence (start in the event zone); on a hit appends its
   // row. `eventValues` are the event's deciding values followed by slots for
   // the occurrence's "StartDate", "EndDate" and "Uid"; `outputValues` the
