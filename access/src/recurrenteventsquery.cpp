@@ -198,6 +198,9 @@ void CxRecurrentEventsQuery::ShapeWindow(const CxPropertySetQuery& query) {
 CxRecurrentEventsQuery::~CxRecurrentEventsQuery() { pAccess->RemoveModifiedListener(this); }
 
 void CxRecurrentEventsQuery::SetTimeZone(CxTimeZone* zone) {
+  // The zone and the window are what change callbacks read: they change
+  // under the container's shared lock, which no change runs beside.
+  const std::unique_ptr<CxObjectIterator> lock(pAccess->CreateObjectIterator(CxPropertySetQuery()));
   if (zone == pZone) return;
   const bool hadZone = pZone != nullptr;
   pZone = zone;

@@ -107,4 +107,26 @@ TEST_F(OccurrenceQueryOracle, LiveResultsEqualFreshQueriesAfterConcurrentWrites)
   }
 }
 
+TEST_F(OccurrenceQueryOracle, ZoneChangesBesideWritersLeaveTheResultOfAFreshQuery) {
+  Write(2, 40);
+  auto live = Open<CxRecurrentEventsQuery>({"Title", "StartDate", "EndDate"});
+  std::atomic<int> done{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < 2; ++w)
+    threads.emplace_back([&, w] {
+      Write(20 + w, 100);
+      ++done;
+    });
+  for (int i = 0; done < 2 && i < 200; ++i) live.query->SetTimeZone(i % 2 ? aCal.East() : aCal.Utc());
+  for (std::thread& t : threads) t.join();
+  live.query->SetTimeZone(aCal.East());
+
+  CxRecurrentEventsQuery fresh(aCal.East(), &aCal.Zones(), &aCal.Events(), EvNames({"Title", "StartDate", "EndDate"}),
+                               aWindow);
+  ChangeList list;
+  fresh.StartQuery(list);
+  EXPECT_TRUE(live.listener->Errors().empty());
+  EXPECT_EQ(Diff(Collect(list), live.listener->Model()), "");
+}
+
 }  // namespace

@@ -77,6 +77,8 @@ class CxRecurrentEventsQuery : public CxQuery, public ICxModifiedListener {
   // For another zone: converts the window with the new zone and, when a
   // zone was set before and the query has delivered its result, voids it
   // ([type 5] to a listener) and scans again. The same zone changes nothing.
+  // May be called while other jobs write (it holds the container's shared
+  // lock).
   void SetTimeZone(CxTimeZone* zone) override;
 
   void ObjectModified(CxContainerObject* oldRecord, CxContainerObject* record, const CxPropertyValueList& oldValues,
