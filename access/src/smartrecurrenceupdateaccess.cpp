@@ -1,5 +1,6 @@
 #include "access/smartrecurrenceupdateaccess.h"
 
+#include "access/accessmode.h"
 #include "access/recurrenteventsquery.h"
 #include "datamodel/event.h"
 #include "datamodel/timezone.h"
@@ -96,6 +97,20 @@ bool CxSmartRecurrenceUpdateAccess::ReadSeriesDates(const CxEvent& event, DateTi
   return DateEntry(dates, Pos().start, start) && DateEntry(dates, Pos().end, end);
 }
 
+bool CxSmartRecurrenceUpdateAccess::MayWriteEverything(const CxEvent& event) const {
+  CxPropertyNameList names;
+  names.Append(CxPropertyName(Name(u"AccessMode")));
+  pInner->TranslatePropertyNames(names);
+  CxPropertyValueList values;
+  pInner->GetProperties(&event, names, values);
+  // An inner access without a rights layer gives no access mode.
+  const CxPropertyValue* entry = Find(values, CxHandleAccessMode);
+  if (!entry) return true;
+  const CxAny mode = entry->aValue.ExtractValue();
+  return mode.GetType() == UINT16_GetPropertyType() &&
+         (*static_cast<const unsigned short*>(mode.GetValue()) & CxAccessWriteLevelMask) == CxAccessWriteEverything;
+}
+
 KtErrCode CxSmartRecurrenceUpdateAccess::UpdateProperties(const kbu::OUString& uid, CxContainerObject* record,
                                                           CxPropertyValueList& values, short mode) {
   if (!record) return ktlb::kErrInvalidArg;
@@ -168,6 +183,10 @@ KtErrCode CxSmartRecurrenceUpdateAccess::UpdateProperties(const kbu::OUString& u
 
 KtErrCode CxSmartRecurrenceUpdateAccess::Split(const kbu::OUString& series, CxEvent& event,
                                                const DateTime& occurrence, CxPropertyValueList& values, short mode) {
+  // A session that may not write every member of the series (a delivered
+  // copy it answers as a participant) would only double it: the copy is
+  // made, but neither its rules nor the series' times are written.
+  if (!MayWriteEverything(event)) return ktlb::kErrGeneral;
   // The copy that keeps the occurrences before the edited one, made from
   // the series as the session sees it, so that the layers below convert its
   // date-times back into the event's zone as they do for every write.

@@ -94,6 +94,24 @@ TEST_F(OccurrenceChainTest, ASessionThatMayNotCreateCannotSplit) {
   EXPECT_TRUE(Others(series).empty());
 }
 
+TEST_F(OccurrenceChainTest, AnOccurrenceOfADeliveredCopyIsNotSplitIntoADoubleSeries) {
+  auto chain = EventsChain("owner");
+  CxSmartRecurrenceUpdateAccess access(&chain->Client(), pTimeZones.get(), pUTC);
+  // Organised elsewhere; the owner takes part (write level 1).
+  auto* series = static_cast<CxEvent*>(StoreEvent({{"TimeZoneUid", US("UTC")},
+                                                   {"StartDate", DtTm(20260301, 10000000)},
+                                                   {"EndDate", DtTm(20260301, 11000000)},
+                                                   {"Recurrences", Rules({Daily()})},
+                                                   {"Owner", Organizer(URL("org", "other.example.org"))},
+                                                   {"Participants", Participants({Participant(LocalURL("owner"))})}}));
+  ASSERT_EQ(AccessModeOf(chain->Client(), series) & 3, 1);
+  CxPropertyValueList values = Values(access, {{"StartDate", DtTm(20260303, 15000000)}});
+  EXPECT_NE(access.UpdateProperties(Occ(series, 20260303, 10000000), series, values, 1), ktlb::kOk);
+  EXPECT_EQ(series->aStartDate, DateTime(Date(20260301), Time(10000000)));
+  EXPECT_EQ(series->aRecurrences.GetObject(0)->GetRule().aEndDate, std::nullopt);
+  EXPECT_TRUE(Others(series).empty());
+}
+
 TEST_F(OccurrenceChainTest, AnEventWhoseDatesAreHiddenGivesNoRowWhateverTheWindow) {
   Grant("viewer", 1, 1, 3);
   auto chain = EventsChain("viewer");

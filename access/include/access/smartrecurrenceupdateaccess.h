@@ -18,8 +18,9 @@
 // (GetUidOfLeadingObject). The layer gives no values of its own: reads go
 // through the recurring-events query over the inner access.
 //
-// Failure: a split whose copy the inner layers refuse (no right to create)
-// changes nothing and answers ktlb::kErrGeneral; when a later step of the
+// Failure: a split whose copy the inner layers refuse (no right to create),
+// or of a series the session may not write whole (its "AccessMode" below
+// write level 3), changes nothing and answers ktlb::kErrGeneral; when a later step of the
 // split fails, the copy is removed again and that step's error answered, so
 // the series never loses or doubles occurrences. An update without a record
 // answers ktlb::kErrInvalidArg and writes nothing. Otherwise the inner
@@ -76,6 +77,9 @@ class CxSmartRecurrenceUpdateAccess : public ICxObjectAccess {
  private:
   // The record's "StartDate" and "EndDate" as the inner access gives them.
   bool ReadSeriesDates(const CxEvent& event, DateTime& start, DateTime& end) const;
+  // Whether the inner access gives the session write level 3 on `event` (true
+  // when it gives no access mode).
+  bool MayWriteEverything(const CxEvent& event) const;
   KtErrCode Split(const kbu::OUString& series, CxEvent& event, const DateTime& occurrence, CxPropertyValueList& values,
                   short mode);
 
