@@ -1,5 +1,8 @@
 #include "access/evaluator.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "evaluator_impl.h"
 #include "objectmodel/basictypes.h"
 #include "objectmodel/listtypes.h"
@@ -143,7 +146,10 @@ CxAny CxEvaluator_Impl::Count(const CxCompiledTermList& args) {
   if (args.Count() != 1) Fail();
   const CxAny list = Evaluate(args, 0);
   if (list.GetType()->GetKind() != CxPropertyType::KindList) Fail();
-  const short count = static_cast<short>(static_cast<const CxList*>(list.GetValue())->Count());
+  // An INT16 count: a longer list counts as the largest INT16 rather than
+  // as a negative number.
+  const auto count = static_cast<short>(
+      std::min<uint32_t>(static_cast<const CxList*>(list.GetValue())->Count(), std::numeric_limits<short>::max()));
   return CxAny(&count, INT16_GetPropertyType());
 }
 

@@ -51,6 +51,15 @@ CxAny SortKeys(std::initializer_list<const char*> names) {
   return list;
 }
 
+// A list of `n` empty strings.
+CxAny ManyUStrings(unsigned n) {
+  CxAny list(UString_GetPropertyType()->GetListPropertyType());
+  CxList& entries = *static_cast<CxList*>(list.Get());
+  const kbu::OUString entry;
+  for (unsigned i = 0; i < n; ++i) entries.CreateObject_void(entries.Count(), &entry);
+  return list;
+}
+
 CxAny UStrings(std::initializer_list<const char*> texts) {
   CxAny list(UString_GetPropertyType()->GetListPropertyType());
   CxList& entries = *static_cast<CxList*>(list.Get());
@@ -109,6 +118,8 @@ std::vector<Case> Cases() {
       {"field with a computed name", Call("field", {Call("var", {Const(US("none"))})}), R, {}},
       {"count of three entries", Call("count", {Field("Keys")}), V, I16(3)},
       {"count of a list of strings", Call("count", {Const(UStrings({"x", "y"}))}), V, I16(2)},
+      {"count of 32767 entries", Call("count", {Const(ManyUStrings(32767))}), V, I16(32767)},
+      {"count of more entries than an INT16 holds", Call("count", {Const(ManyUStrings(40000))}), V, I16(32767)},
       {"count of a string", Call("count", {Field("Title")}), R, {}},
       {"count without argument", Call("count"), R, {}},
       {"condition equal", Cond(Field("Count"), I32(CxOpEqual), Const(I32(5))), V, boolTrue},
