@@ -86,6 +86,9 @@ void CxCoreJobManager::Schedule(CxCoreJob* job) {
   const bool synchronous = job->flags_ & CxCoreJob::Synchronous;
   {
     pyx::OGuard guard(mutex_);
+    // A job scheduled again, or cancelled before it was scheduled, must still
+    // wait for its slot: its condition may be open from before.
+    if (synchronous) job->wakeUp_->reset();
     waiting_.push_back(job);
     if (synchronous) {
       ++waitingSynchronous_;

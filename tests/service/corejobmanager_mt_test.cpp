@@ -215,6 +215,31 @@ TEST(CoreJobManager, CancellingWaitingRunningAndSynchronousJobs) {
   EXPECT_EQ(holder->runs.load(), 1);
 }
 
+TEST(CoreJobManager, SynchronousJobScheduledAgainWaitsForItsSlotAgain) {
+  auto m = std::make_unique<CxCoreJobManager>();
+  GateJob holder(*m, CxCoreJob::ViewSerial, V1);
+  struct Probe : CxCoreJob {
+    Probe(CxCoreJobManager& m, GateJob& h) : CxCoreJob(kbu::OUString(), V1, m, CxCoreJob::Synchronous), h_(h) {}
+    void Run() override {
+      if (++runs == 2) early = !h_.release.check();
+    }
+    GateJob& h_;
+    std::atomic<int> runs{0};
+    std::atomic<bool> early{false};
+  } probe(*m, holder);
+  probe.Schedule();
+  holder.Schedule();
+  holder.started.wait();
+  std::thread caller([&] { probe.Schedule(); });  // held back by the holder's flag 8
+  WaitUntil([&] { return m->GetWaitingCount() == 1; });
+  holder.release.set();
+  caller.join();
+  EXPECT_EQ(probe.runs.load(), 2);
+  EXPECT_FALSE(probe.early.load()) << "ran beside a job that holds its view back";
+  EXPECT_TRUE(WaitUntil([&] { return m->GetRunningCount() == 0 && m->GetWaitingCount() == 0; }));
+  if (::testing::Test::HasFailure()) (void)m.release();  // a lost slot would hang the destructor
+}
+
 TEST(CoreJobManager, JobCanceledIsFalseOutsideWorkersAndForSynchronousJobs) {
   EXPECT_FALSE(CxCoreJobManagerThread::JobCanceled());
   CxCoreJobManager m;
