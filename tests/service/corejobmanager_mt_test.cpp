@@ -372,6 +372,22 @@ TEST(CoreJobManager, DestroyingWithJobsRunningAndWaitingDeletesWaitingOnesUnrun)
   delete gate;
 }
 
+// A worker cannot join itself: the manager refuses to be destroyed there.
+TEST(CoreJobManagerDeathTest, DestroyedFromOneOfItsWorkersAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Destroyer : CxCoreJob {
+    explicit Destroyer(CxCoreJobManager& m) : CxCoreJob(kbu::OUString(), nullptr, m, 0) {}
+    void Run() override { delete &GetManager(); }
+  };
+  EXPECT_DEATH(
+      {
+        auto* m = new CxCoreJobManager;
+        (new Destroyer(*m))->Schedule();
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+      },
+      "destroyed from one of its own workers");
+}
+
 TEST(CoreJobManager, DescriptionNamesTheKeys) {
   CxCoreJobManager m;
   GateJob job(m, CxCoreJob::Keyed | CxCoreJob::DeletedByManager, nullptr, "owner-uid", "Events");
