@@ -18,7 +18,7 @@ const int kView1 = 1, kView2 = 2;
 const void* const V1 = &kView1;
 const void* const V2 = &kView2;
 
-struct Spec {
+struct JobShape {
   uint32_t flags;
   const void* view;
   const char* k1;
@@ -36,7 +36,7 @@ class Gates {
   }
   // Schedules an asynchronous gate job (or a synchronous one from a thread of
   // its own, returning once the manager has queued it).
-  GateJob* Add(const Spec& s) {
+  GateJob* Add(const JobShape& s) {
     gates_.push_back(std::make_unique<GateJob>(m_, s.flags, s.view, s.k1, s.k2));
     GateJob* g = gates_.back().get();
     if (s.flags & CxCoreJob::Synchronous) {
@@ -57,9 +57,9 @@ class Gates {
 
 struct RuleCase {
   const char* what;
-  std::vector<Spec> running;  // each must start
-  std::vector<Spec> blocked;  // queued next; each must stay waiting
-  Spec candidate;
+  std::vector<JobShape> running;  // each must start
+  std::vector<JobShape> blocked;  // queued next; each must stay waiting
+  JobShape candidate;
   bool starts;
 };
 
@@ -110,8 +110,8 @@ TEST(CoreJobManager, SchedulingFlagRules) {
     CxCoreJobManager m;
     {
       Gates gates(m);
-      for (const Spec& s : c.running) gates.Add(s)->started.wait();
-      for (const Spec& s : c.blocked) gates.Add(s);
+      for (const JobShape& s : c.running) gates.Add(s)->started.wait();
+      for (const JobShape& s : c.blocked) gates.Add(s);
       ASSERT_EQ(m.GetRunningCount(), c.running.size());
       ASSERT_EQ(m.GetWaitingCount(), c.blocked.size());
       GateJob* j = gates.Add(c.candidate);
