@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +171,26 @@ TEST_F(StoreBadFileTest, RebuildOfASoundStoreCopiesEverything) {
   EXPECT_FALSE(pathExists(tmp_.file("copy.db-wal")));
   EXPECT_TRUE(dump(tmp_.file("copy.db")) == tree);
   EXPECT_TRUE(dump(path_) == tree);  // the source is unchanged
+}
+
+TEST_F(StoreBadFileTest, RebuiltFileKeepsTheAccessRightsOfTheOldOne) {
+  build(1, 20, 100);
+  std::string bytes = readFile(path_);
+  writeFile(path_, bytes.substr(0, bytes.size() / 2));
+  for (mode_t perms : {0600, 0640}) {
+    SCOPED_TRACE(perms);
+    ASSERT_EQ(::chmod(path_.c_str(), perms), 0);
+    std::string kept;
+    ASSERT_EQ(HpfStoreFile::rebuildInPlace(path_, &kept), ktlb::kOk);
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, perms);
+    std::string copy = tmp_.file("copy.db");
+    ::unlink(copy.c_str());
+    ASSERT_EQ(HpfStoreFile::rebuild(kept, copy), ktlb::kOk);
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, perms);
+  }
 }
 
 TEST_F(StoreBadFileTest, TruncatedStore) {

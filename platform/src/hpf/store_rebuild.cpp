@@ -222,8 +222,19 @@ KtErrCode rebuildLocked(const std::string& src, const std::string& dst, HpfRebui
   HpfRebuildReport local;
   if (!rep) rep = &local;
   *rep = HpfRebuildReport();
-  int fd = ::open(dst.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+  // The fresh file takes the old one's place, so it gets the old one's access
+  // rights: a store kept private must not become readable by a rebuild.
+  struct stat st {};
+  if (::stat(src.c_str(), &st) != 0) return mapErrno(errno);
+  const mode_t perms = st.st_mode & 0777;
+  int fd = ::open(dst.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, perms);
   if (fd < 0) return errno == EEXIST ? ktlb::kErrInvalidArg : mapErrno(errno);
+  if (::fchmod(fd, perms) != 0) {
+    KtErrCode e = mapErrno(errno);
+    ::close(fd);
+    ::unlink(dst.c_str());
+    return e;
+  }
   ::close(fd);
   KtErrCode result;
   {
