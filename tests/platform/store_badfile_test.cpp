@@ -316,10 +316,17 @@ TEST_F(StoreBadFileTest, RebuildReadsThroughTheLogAndKeepsItWithTheOldFile) {
   tree["late"] = "in the log only";
 
   expectRebuildRequest();
+  struct stat old {};
+  ASSERT_EQ(::stat(path_.c_str(), &old), 0);
   std::string kept;
   ASSERT_EQ(HpfStoreFile::rebuildInPlace(path_, &kept), ktlb::kOk);
   EXPECT_FALSE(pathExists(path_ + "-wal"));
   EXPECT_TRUE(readFile(kept + "-wal") == wal);
+  // The kept file is a file of its own, not another name of the old one:
+  // nothing opened at the old name can change it under its log.
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_FALSE(st.st_dev == old.st_dev && st.st_ino == old.st_ino);
   Tree rebuilt = dump(path_);
   EXPECT_EQ(rebuilt["late"], "in the log only");
   checkSubset(rebuilt, tree);

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace hpf {
 
@@ -118,5 +119,36 @@ KtErrCode syncParentDirectory(const std::string& path) {
 }
 
 KtErrCode syncFile(const std::string& path) { return syncPath(path, O_RDONLY); }
+
+int copyFile(const std::string& from, const std::string& to, unsigned perms) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms & 0777);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = ::fchmod(out, perms & 0777) == 0 ? 0 : errno;
+  std::vector<char> buf(1 << 20);
+  while (err == 0) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno != EINTR) err = errno;
+      continue;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+      if (w >= 0) done += w;
+      else if (errno != EINTR) err = errno;
+    }
+  }
+  if (err == 0 && ::fsync(out) != 0) err = errno;
+  if (::close(out) != 0 && err == 0) err = errno;
+  ::close(in);
+  if (err != 0) ::unlink(to.c_str());
+  return err;
+}
 
 }  // namespace hpf

@@ -54,5 +54,10 @@ KtErrCode syncParentDirectory(const std::string& path);
 // fsyncs the file at `path`; only for files that no connection of this
 // process has open (see above).
 KtErrCode syncFile(const std::string& path);
+// Copies the file `from` into the new file `to` with access rights `perms`
+// and fsyncs the copy. Answers 0 or an errno value (EEXIST when `to` exists);
+// a failed copy is removed. Reads `from` through a descriptor of its own, so
+// the same caveat as for syncFile holds.
+int copyFile(const std::string& from, const std::string& to, unsigned perms);
 
 }  // namespace hpf

@@ -290,17 +290,26 @@ KtErrCode HpfStoreFile::rebuildInPlace(const std::string& path, std::string* kep
   rc = hpf::rebuildLocked(path, fresh, report);
   if (rc != ktlb::kOk) return rc;
 
-  // Keep the old file under a new name: a hard link, so that `path` goes on
-  // naming the old file until the rename below replaces it in one step.
+  // Keep the old file under a new name, as a copy: `path` goes on naming the
+  // old file until the rename below replaces it in one step, and the kept
+  // file shares nothing with it. (A hard link would: should the process die
+  // between moving the log and that rename, `path` could be opened without
+  // its log and its writes would change the kept file under the kept log.)
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    rc = mapErrno(errno);
+    hpf::removeFileSet(fresh);
+    return rc;
+  }
   const std::string base = path + ".damaged-" + hpf::timestamp();
   std::string kept = base;
   for (int n = 1;; ++n) {
     if (!fileExists(kept + "-wal")) {
-      if (::link(path.c_str(), kept.c_str()) == 0) break;
-      if (errno != EEXIST) {
-        rc = mapErrno(errno);
+      int err = hpf::copyFile(path, kept, st.st_mode);
+      if (err == 0) break;
+      if (err != EEXIST) {
         hpf::removeFileSet(fresh);
-        return rc;
+        return mapErrno(err);
       }
     }
     kept = base + "-" + std::to_string(n);
