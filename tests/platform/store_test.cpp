@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -388,6 +389,61 @@ TEST_F(StoreTest, OneOpenerAtATime) {
   ASSERT_EQ(writeStream(*root_, U("t"), "still open"), ktlb::kOk);
   root_.clear();
   EXPECT_EQ(second.initialize(path_, 3, 1024), ktlb::kOk);
+}
+
+// A child forked before the store was opened knows nothing of it in memory:
+// only the lock on the file can refuse it.
+TEST(StoreProcessTest, AnotherProcessIsRefusedByTheLockOnTheFile) {
+  TempDir tmp;
+  const std::string path = tmp.file("store.db");
+  int go[2], answer[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(answer), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char c;
+    KtErrCode got[3] = {1, 1, 1};
+    for (KtErrCode& rc : got) {
+      if (read(go[0], &c, 1) != 1) _exit(1);
+      if (c == 'w') {
+        HpfStoreFile f;
+        rc = f.initialize(path, 3, 1024);
+      } else if (c == 'r') {
+        HpfStoreFile f;
+        rc = f.initialize(path, 1, 1024);
+      } else {
+        rc = HpfStoreFile::rebuildInPlace(path);
+      }
+      if (write(answer[1], &rc, sizeof rc) != sizeof rc) _exit(1);
+    }
+    _exit(0);
+  }
+  auto ask = [&](char what) {
+    KtErrCode rc = 0;
+    EXPECT_EQ(write(go[1], &what, 1), 1);
+    EXPECT_EQ(read(answer[0], &rc, sizeof rc), static_cast<ssize_t>(sizeof rc));
+    return rc;
+  };
+  {
+    HpfStoreFile f;
+    ASSERT_EQ(f.initialize(path, 3, 1024), ktlb::kOk);
+    ASSERT_EQ(writeStream(*f.getRootDirectory(), U("s"), "mine"), ktlb::kOk);
+    EXPECT_EQ(ask('w'), ktlb::kErrLocked);
+    EXPECT_EQ(ask('r'), ktlb::kErrLocked);
+    EXPECT_EQ(ask('b'), ktlb::kErrLocked);
+    std::string got;
+    ASSERT_EQ(readStream(*f.getRootDirectory(), U("s"), &got), ktlb::kOk);
+    EXPECT_EQ(got, "mine");
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {go[0], go[1], answer[0], answer[1]}) close(fd);
+  std::vector<std::string> files = tmp.files();
+  EXPECT_TRUE(std::none_of(files.begin(), files.end(), [](const std::string& f) {
+    return f.find(".damaged-") != std::string::npos || f.find(".rebuild") != std::string::npos;
+  })) << "the refused rebuild left files behind";
 }
 
 TEST_F(StoreTest, TwoReadOnlyOpenersShareTheFile) {
