@@ -236,7 +236,7 @@ void SqliteOpen100k(benchmark::State& state) {
   std::vector<char> buf;
   for (auto _ : state) {
     Plain p(path, true);
-    sqlite3_exec(p.db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    sqlite3_exec(p.db, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
     std::vector<std::string> names;
     while (sqlite3_step(p.list) == SQLITE_ROW)
       names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(p.list, 0)));
@@ -253,7 +253,7 @@ void SqliteOpen100kScan(benchmark::State& state) {
   std::vector<char> buf;
   for (auto _ : state) {
     Plain p(path, true);
-    sqlite3_exec(p.db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    sqlite3_exec(p.db, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(p.db, "SELECT name, bytes FROM hpf_entry WHERE parent=1 ORDER BY name", -1,
                        &s, nullptr);
@@ -281,7 +281,7 @@ void SqliteCheck100k(benchmark::State& state) {
   const std::string& path = bigStore();
   for (auto _ : state) {
     Plain p(path, true);
-    sqlite3_exec(p.db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    sqlite3_exec(p.db, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -260,6 +261,33 @@ TEST_F(StoreBadFileTest, DamagedPagesCostOnlyTheirRows) {
   EXPECT_GE(rep.streams, 601u - 3 * 6);
   EXPECT_EQ(rebuilt.count("owner0Events"), 1u);
   EXPECT_EQ(rebuilt.count("owner1Events"), 1u);
+}
+
+// One changed byte in a name held by the name index leaves every page well
+// formed, but the index no longer matches the table: the stream could not be
+// found by its name, and the walk would show a name that does not exist.
+TEST_F(StoreBadFileTest, IndexThatNoLongerMatchesTheTable) {
+  Tree tree = build(1, 300, 100);
+  auto pages = pagesByType(path_);
+  auto& indexLeaves = pages["hpf_entry_name:leaf"];
+  if (indexLeaves.size() < 3) GTEST_SKIP() << "no dbstat";
+  std::string bytes = readFile(path_);
+  const size_t start = static_cast<size_t>(indexLeaves[indexLeaves.size() / 2] - 1) * 1024;
+  // A record name of three digits in the page's cell area.
+  size_t at = std::string::npos;
+  for (size_t i = start + 1024 - 4; i > start + 100 && at == std::string::npos; --i)
+    if (isdigit(static_cast<unsigned char>(bytes[i])) &&
+        isdigit(static_cast<unsigned char>(bytes[i + 1])) &&
+        isdigit(static_cast<unsigned char>(bytes[i + 2])))
+      at = i + 1;
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'x';
+  writeFile(path_, bytes);
+
+  expectRebuildRequest();
+  rebuildAndCheck();
+  // The table still held every row: nothing is lost.
+  EXPECT_TRUE(dump(path_) == tree);
 }
 
 TEST_F(StoreBadFileTest, DamagedInnerPagesAndHeader) {

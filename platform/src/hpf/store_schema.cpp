@@ -44,7 +44,7 @@ int createSchema(Conn& c, uint32_t pageSize) {
 }
 
 int checkStore(Conn& c) {
-  Stmt check = c.stmt("PRAGMA quick_check");
+  Stmt check = c.stmt("PRAGMA integrity_check");
   int rc = check.step();
   if (rc == SQLITE_ROW) {
     bool ok = check.colText(0) == "ok";

@@ -37,7 +37,9 @@ enum class FileKind {
 int classifyFile(Conn& c, FileKind* kind);
 // Sets the page size and WAL mode and creates the empty tree (an empty file).
 int createSchema(Conn& c, uint32_t pageSize);
-// The integrity check of an open store: SQLITE_OK when sound, SQLITE_CORRUPT
+// The integrity check of an open store (SQLite's full check: besides the
+// page structure, that the name index matches the table, on which every
+// lookup and walk relies): SQLITE_OK when sound, SQLITE_CORRUPT
 // when damaged, or the environment error (I/O, locking) that stopped it.
 int checkStore(Conn& c);
 // Applies the durability setting: synchronous FULL or NORMAL.
