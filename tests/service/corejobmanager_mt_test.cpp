@@ -300,7 +300,17 @@ TEST(CoreJobManager, AsynchronousExceptionsNeverEndAWorker) {
   WaitUntil([&] { return gone.load() == 10; });
   EXPECT_EQ(ran.load(), 10);
   EXPECT_EQ(m.GetThreadCount(), 1u);
-  EXPECT_EQ(pyx::pendingExceptionCount(), 0u);
+  // The worker freed what it caught: nothing piles up in its thread.
+  struct PendingProbe : CxCoreJob {
+    PendingProbe(CxCoreJobManager& m, std::atomic<int>& out)
+        : CxCoreJob(kbu::OUString(), nullptr, m, CxCoreJob::DeletedByManager), out_(out) {}
+    void Run() override { out_ = static_cast<int>(pyx::pendingExceptionCount()); }
+    std::atomic<int>& out_;
+  };
+  std::atomic<int> pending{-1};
+  (new PendingProbe(m, pending))->Schedule();
+  WaitUntil([&] { return pending.load() >= 0; });
+  EXPECT_EQ(pending.load(), 0);
 }
 
 // Its destructor is slow; a later job of its view must not start before it.
