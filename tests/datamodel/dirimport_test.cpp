@@ -307,6 +307,22 @@ TEST(DirImport, EndOfText) {
   EXPECT_TRUE(open.sent.empty());
 }
 
+// Blocks nested deeper than any class can hold still end with their record:
+// the depth is never lost, however many blocks a text opens.
+TEST(DirImport, VeryDeepBlocksEndWithTheirRecord) {
+  std::string text = "Begin:TestItems\nUid:deep\n";
+  constexpr int kBlocks = 70000;
+  for (int i = 0; i < kBlocks; ++i) text += "Begin:Inners\n";
+  for (int i = 0; i < kBlocks; ++i) text += "End:Inners\n";
+  text += "End:TestItems\nBegin:TestItems\nUid:good\nEnd:TestItems\n";
+  FakeDataView view;
+  const auto r = Import(text, view);
+  EXPECT_EQ(r.nSkipped, 1u);
+  EXPECT_EQ(r.nImported, 1u);
+  ASSERT_EQ(view.sent.size(), 1u);
+  EXPECT_EQ(Utf8(view.sent[0].item.aUid), "good");
+}
+
 // At first start only "TimeZones" records without an owner are accepted.
 TEST(DirImport, FirstStartScopeRefusesOtherRecords) {
   for (const char* text : {"Begin:TestItems\nUid:x\nEnd:TestItems\n",

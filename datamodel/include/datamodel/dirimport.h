@@ -143,7 +143,7 @@ class CxDirImport {
   kbu::OUString aContainerPath;
   ICxContainerUpdater* pView;
   CxDirImportScope eScope;
-  uint16_t nDepth = 0;
+  uint64_t nDepth = 0;  // open blocks, skipped ones included; wide enough never to wrap
   bool bUpdate = false;
   bool bMalformed = false;  // the open record is skipped at its end
   CxDirImportResult aResult;

@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kBlockBytes = 8192;
 // Deeper blocks make their record malformed (the depth itself is still
 // followed, so the record's end is found).
-constexpr uint32_t kMaxDepth = 65535;
+constexpr uint64_t kMaxDepth = 65535;
 
 CxObjectClassBase* AsObjectClass(CxPropertyType* type) { return dynamic_cast<CxObjectClassBase*>(type); }
 
