@@ -122,6 +122,20 @@ TEST(DirParser, LongValuesArriveWhole) {
   }
 }
 
+// However many parameters a line has, none of them reaches the next line,
+// and a line never shows more than its count can tell.
+TEST(DirParser, ParametersEndWithTheirLine) {
+  std::string crowded = "A";
+  for (int i = 0; i < 70000; ++i) crowded += i == 1 ? ";user=x" : ";p";
+  Recorder r;
+  CxDirParser parser(&r);
+  const std::string text = crowded + ":v\nB;q:w\n";
+  parser.PutData(text.data(), text.size());
+  parser.Flush();
+  ASSERT_EQ(r.events.size(), 2u);
+  EXPECT_EQ(r.events[1], "B;q:w/1");
+}
+
 TEST(DirParser, Utf16Pieces) {
   Recorder r;
   CxDirParser parser(&r);

@@ -26,6 +26,7 @@
 // Results are always 0. Thread safety: one parser belongs to one import.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,7 +46,8 @@ struct CxDirImportParameter {
 // The parameters of the current content line, in the order they appear.
 class CxDirImportParameterList {
  public:
-  uint16_t Count() const { return static_cast<uint16_t>(aParameters.size()); }
+  // At most 65,535: parameters beyond that are held but not shown.
+  uint16_t Count() const { return static_cast<uint16_t>(std::min<size_t>(aParameters.size(), UINT16_MAX)); }
   // The parameter at `pos`; null when out of range.
   const CxDirImportParameter* GetObject(uint16_t pos) const {
     return pos < aParameters.size() ? aParameters[pos].get() : nullptr;
@@ -55,6 +57,8 @@ class CxDirImportParameterList {
   void AppendValue(const kbu::OUString& value);
   // Removes and deletes `count` parameters from `first` (clamped).
   void DeleteAndDestroy(uint16_t first, uint16_t count);
+  // Removes and deletes every parameter.
+  void Clear() { aParameters.clear(); }
 
  private:
   std::vector<std::unique_ptr<CxDirImportParameter>> aParameters;

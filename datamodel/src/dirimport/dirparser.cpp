@@ -159,7 +159,7 @@ void CxDirParser::LineBreak() {
     pImport->MalformedLine();
   }
   aName = kbu::OUString();
-  aParameters.DeleteAndDestroy(0, aParameters.Count());
+  aParameters.Clear();
   nBuffered = 0;
   aToken.clear();
   eState = kName;
