@@ -43,9 +43,24 @@ SearchText& SearchFor(const String& pattern, bool caseSensitive) {
   return *cache.pSearch;
 }
 
+bool IsOperation(unsigned short op) {
+  switch (op & CxOpOperationMask) {
+    case CxOpGreater:
+    case CxOpEqual:
+    case CxOpPresent:
+    case CxOpContains:
+    case CxOpGreaterEqual:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Text search of `pattern` in `text`: anywhere for op 8, the whole text for
-// any other op; negated by bit 14.
+// any other operation; negated by bit 14. A word whose bits 0-11 are no
+// operation fits nothing, negated or not.
 bool SearchFits(const String& text, const String& pattern, unsigned short op) {
+  if (!IsOperation(op)) return false;
   SearchText& search = SearchFor(pattern, (op & CxOpIgnoreCase) == 0);
   xub_StrLen start = 0;
   xub_StrLen end = text.Len();

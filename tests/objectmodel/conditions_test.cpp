@@ -215,5 +215,10 @@ TEST(Conditions, TextSearch) {
       {"String whole value only", Str("abc"), S | CxOpEqual, Str("abc"), true},
       {"String part is not whole", Str("abcd"), S | CxOpEqual, Str("abc"), false},
       {"String anywhere", Str("xabcx"), S | CxOpContains, Str("abc"), true},
+      // Bits 0-11 that are no operation fit nothing, with search or not.
+      {"search without operation", US("big"), S, US("big"), false},
+      {"search without operation negated", US("big"), N | S, US("small"), false},
+      {"search op 3", Str("abc"), S | 3, Str("abc"), false},
+      {"search op 3 negated", Str("abc"), N | S | 3, Str("x"), false},
   });
 }
