@@ -119,13 +119,13 @@ CxStoredClassInfo* CxFormatManager::FindLayout(const kbu::OUString& key) const {
   return static_cast<CxStoredClassInfo*>(GetObject(key));
 }
 
-void CxFormatManager::RegisterClass(CxObjectClassBase& cls) {
+KtErrCode CxFormatManager::RegisterClass(CxObjectClassBase& cls) {
   pyx::OGuard guard(aMutex);
   cls.DoInitialize();
   const kbu::OUString key = MakeKey(cls.GetName(), cls.GetVersion());
   // Saving the layout registers the classes of the layout records; a class
   // reached again while its own layout is being written counts as done.
-  if (FindLayout(key) || !aRegistering.insert(key).second) return;
+  if (FindLayout(key) || !aRegistering.insert(key).second) return ktlb::kOk;
 
   void* value = nullptr;
   cls.Create(nullptr, value);
@@ -149,13 +149,15 @@ void CxFormatManager::RegisterClass(CxObjectClassBase& cls) {
 
   CxPropertyValueList values;
   layout.GetPropertyValues(values);
-  CreateRecord(values);
-  if (pExtendedInfo) {
+  const bool written = CreateRecord(values) != nullptr;
+  if (written && pExtendedInfo) {
     CxPropertyValueList extValues;
     ext.GetPropertyValues(extValues);
     pExtendedInfo->CreateRecord(extValues);
   }
   aRegistering.erase(key);
+  if (written) return ktlb::kOk;
+  return nFileError ? nFileError : GetOpenError() ? GetOpenError() : ktlb::kErrGeneral;
 }
 
 CxStoredClassInfo* CxFormatManager::GetClassInfo(CxObjectClassBase& cls, uint32_t version) {
@@ -190,9 +192,11 @@ uint64_t CxStoredLayoutGeneration() {
   return fm ? fm->GetGeneration() : 0;
 }
 
-bool CxRecordStoredLayout(CxObjectClassBase& cls) {
+KtErrCode CxRecordStoredLayout(CxObjectClassBase& cls, bool& recorded) {
+  recorded = false;
   CxFormatManager* fm = CxFormatManager::Get();
-  if (!fm) return false;
-  fm->RegisterClass(cls);
-  return true;
+  if (!fm) return ktlb::kOk;
+  if (KtErrCode e = fm->RegisterClass(cls)) return e;
+  recorded = fm->GetObject(CxFormatManager::MakeKey(cls.GetName(), cls.GetVersion())) != nullptr;
+  return ktlb::kOk;
 }

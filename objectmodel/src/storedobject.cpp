@@ -178,7 +178,10 @@ uint32_t CxObject::LoadVersion(KtStream& stream) {
 
 void CxObject::Save(KtStream& stream) const {
   CxObjectClassBase& cls = GetClass();
-  cls.RegisterFormat();
+  if (KtErrCode e = cls.RegisterFormat()) {
+    stream.SetError(e);
+    return;
+  }
   SaveVersion(stream, cls.GetVersion());
   stream << cls.GetStoredCount();
   const void* value = Value();
@@ -203,7 +206,10 @@ void CxObject::Load(KtStream& stream) {
 void CxObject::SaveDiffs(const CxObject& base, KtStream& stream) const {
   CxObjectClassBase& cls = GetClass();
   stream.SetVersion(CxStreamVersionCurrent);
-  cls.RegisterFormat();
+  if (KtErrCode e = cls.RegisterFormat()) {
+    stream.SetError(e);
+    return;
+  }
   SaveVersion(stream, cls.GetVersion());
   if (&base.GetClass() != &cls) {
     // Nothing to compare with: the end mark alone would lose every value.
@@ -241,13 +247,16 @@ void CxObjectClassBase::Save(const void* value, KtStream& stream) {
 
 void CxObjectClassBase::Load(void* value, KtStream& stream) { ObjectFromValue(value)->Load(stream); }
 
-void CxObjectClassBase::RegisterFormat() {
+KtErrCode CxObjectClassBase::RegisterFormat() {
   // Registered with each format manager once: a save while none exists does
   // not count, and a later format manager (a new store file) gets the layout
   // too.
   const uint64_t generation = CxStoredLayoutGeneration();
-  if (!generation || nRegisteredWith.load(std::memory_order_acquire) == generation) return;
-  if (CxRecordStoredLayout(*this)) nRegisteredWith.store(generation, std::memory_order_release);
+  if (!generation || nRegisteredWith.load(std::memory_order_acquire) == generation) return ktlb::kOk;
+  bool recorded = false;
+  const KtErrCode e = CxRecordStoredLayout(*this, recorded);
+  if (recorded) nRegisteredWith.store(generation, std::memory_order_release);
+  return e;
 }
 
 void CxObject::CompatibleLoadProperty(const CxStoredPropertyInfo& info, KtStream& stream) {

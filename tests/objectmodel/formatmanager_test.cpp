@@ -214,6 +214,27 @@ TEST_F(FormatManagerTest, SavingAnObjectRecordsItsLayout) {
   EXPECT_NE(LayoutOf(fm, "TestItem:2"), nullptr);
 }
 
+TEST_F(FormatManagerTest, AnObjectWhoseLayoutCannotBeRecordedIsNotSaved) {
+  CxFormatManager::DeInitialize();
+  {
+    CxFormatManager broken(U((aStore.Path() + "/missing/dir/x.store").c_str()));
+    TestItem item;
+    Out out;
+    item.Save(out);
+    EXPECT_NE(out.GetError(), ktlb::kOk);
+    Out diffs;
+    item.SaveDiffs(TestItem::StaticGetClass().GetDefaults(), diffs);
+    EXPECT_NE(diffs.GetError(), ktlb::kOk);
+  }
+  // The next format manager that can write gets the layout.
+  CxFormatManager* fm = Open();
+  TestItem item;
+  Out out;
+  item.Save(out);
+  EXPECT_TRUE(out.good());
+  EXPECT_NE(LayoutOf(fm, "TestItem:2"), nullptr);
+}
+
 TEST_F(FormatManagerTest, TheFormerRecurrenceNameIsFound) {
   Prepare({Layout("CxRecurrency", 2, {Prop("Interval", "INT32")})});
   CxFormatManager* fm = Open();

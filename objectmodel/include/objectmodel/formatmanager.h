@@ -88,8 +88,9 @@ class CxFormatManager : public CxObjectContainer {
   static uint32_t GetCurrentVersion();
 
   // Records the class's current layout and defaults, once per class and
-  // version; a layout once recorded never changes.
-  void RegisterClass(CxObjectClassBase& cls);
+  // version; a layout once recorded never changes. Answers the store's
+  // failure when the layout could not be written (a later call tries again).
+  KtErrCode RegisterClass(CxObjectClassBase& cls);
   // The stored layout of `cls` at `version`, or null. Owned by the format
   // manager.
   CxStoredClassInfo* GetClassInfo(CxObjectClassBase& cls, uint32_t version);

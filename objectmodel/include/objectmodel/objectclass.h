@@ -30,6 +30,7 @@
 #include "kbu/oustring.h"
 #include "objectmodel/object.h"
 #include "objectmodel/propertytype.h"
+#include "tools/lockbytes.h"
 
 class CxPropertyNameList;
 class CxPropertyValueList;
@@ -139,8 +140,10 @@ class CxObjectClassBase : public CxPropertyType {
   // the default value of a fresh instance.
   void ReflectType(CxMappedPropertyList<CxPropertyInfo>& infos);
   // Registers the stored layout with the format manager on the first call
-  // (the first call while that format manager exists).
-  void RegisterFormat();
+  // (the first call while that format manager exists). Answers the failure
+  // when the layout could not be recorded: an object saved without its
+  // layout could not be read once its class version changes.
+  KtErrCode RegisterFormat();
 
   unsigned short GetAccessorCount() const { return static_cast<unsigned short>(aAccessors.size()); }
   // The accessor at `index`; null when out of range.
