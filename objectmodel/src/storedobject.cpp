@@ -87,10 +87,21 @@ void CxSetStreamCorrupt(KtStream& stream) { stream.SetError(ktlb::kErrCorrupt); 
 
 namespace {
 thread_local int tLoadNesting = 0;
+thread_local unsigned long tEmptyEntries = 0;  // made by the outermost load so far
 }  // namespace
 
 CxLoadNesting::CxLoadNesting(KtStream& stream) : rStream(stream) {
+  if (tLoadNesting == 0) tEmptyEntries = 0;
   if (++tLoadNesting > kMaxDepth) CxSetStreamCorrupt(rStream);
+}
+
+bool CxLoadNesting::TakeEmptyEntries(unsigned long n) {
+  if (n > kMaxEmptyEntries - tEmptyEntries) {
+    CxSetStreamCorrupt(rStream);
+    return false;
+  }
+  tEmptyEntries += n;
+  return true;
 }
 
 CxLoadNesting::~CxLoadNesting() { --tLoadNesting; }

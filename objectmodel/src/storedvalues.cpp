@@ -135,10 +135,11 @@ void CxListTypeBase::Save(const void* value, KtStream& stream) {
 void CxListTypeBase::Load(void* value, KtStream& stream) {
   CxList& list = *static_cast<CxList*>(value);
   list.Clear();
-  const CxLoadNesting nesting(stream);
+  CxLoadNesting nesting(stream);
   if (!nesting.ok()) return;
   uint16_t count = 0;
   stream >> count;
+  if (pElementType->SizeOf() == 0 && !nesting.TakeEmptyEntries(count)) return;
   for (uint16_t i = 0; i < count && stream.good(); ++i) {
     void* entry = list.CreateObject_void(list.Count());
     pElementType->Load(entry, stream);

@@ -337,3 +337,26 @@ TEST(StoredFormat, NestingBeyondItsLimitFails) {
   term.Load(again);
   EXPECT_TRUE(again.good());
 }
+
+TEST(StoredFormat, VoidEntriesAreBoundedPerLoad) {
+  // A list of typed values, each a full list of void entries: 12 bytes of
+  // data per 65535 entries.
+  auto lists = [](uint16_t n) {
+    Bytes b = Cat({{0x00, 0x07}, Bytes{'[', ']', 'C', 'x', 'A', 'n', 'y'}, W(n)});
+    for (uint16_t i = 0; i < n; ++i)
+      b = Cat({b, {0x00, 0x08}, Bytes{'[', ']', 'C', 'x', 'V', 'o', 'i', 'd'}, W(65535)});
+    return b;
+  };
+  ASSERT_NE(CxPropertyType::GetPropertyType(U("[]CxVoid")), nullptr);
+  CxAny v;
+  In one(lists(1));
+  one >> v;
+  EXPECT_TRUE(one.good());
+  In many(lists(1000));
+  many >> v;
+  EXPECT_EQ(many.GetError(), ktlb::kErrCorrupt);
+  // The allowance is per load.
+  In again(lists(1));
+  again >> v;
+  EXPECT_TRUE(again.good());
+}
