@@ -170,6 +170,10 @@ KtErrCode CxObjectContainer::SaveObject(CxContainerObject* record) {
 KtErrCode CxObjectContainer::UpdateProperties_Impl(CxContainerObject* record, CxPropertyValueList& values) {
   CxExclusiveGuard guard(*pRecordsLock);
   if (!guard.owns()) return ktlb::kErrLocked;
+  // A removed record has no stream any more; writing one would bring it back
+  // at the next opening while it stays removed in memory. Only CreateRecord
+  // revives it.
+  if (record->bRemoved) return ktlb::kErrNotFound;
   std::unique_ptr<CxObject> before(record->Clone());
   auto* copy = static_cast<CxContainerObject*>(before.get());
   CxPropertyValueList newValues, oldValues;

@@ -246,6 +246,13 @@ TEST_F(ContainerTest, RemovedRecordsStayUntilCleanUpAndCanBeRevived) {
   EXPECT_FALSE(HasStream(xRoot, U("5")));
   EXPECT_EQ(log.back().kind, 'r');
 
+  // An update does not write the removed record back.
+  CxPropertyValueList change = Values({{"Summary", US("changed")}});
+  EXPECT_EQ(c->UpdateProperties(U("u1"), r, change, 1), ktlb::kErrNotFound);
+  EXPECT_FALSE(HasStream(xRoot, U("5")));
+  EXPECT_EQ(static_cast<TestRecord*>(r)->aSummary, U("one"));
+  EXPECT_EQ(log.back().kind, 'r');
+
   // Revived under its old number; values not given keep their old ones.
   CxPropertyValueList revive = Values({{"Uid", US("u1")}, {"Summary", US("back")}});
   EXPECT_EQ(c->CreateRecord(revive), r);

@@ -93,7 +93,8 @@ class CxObjectContainer : public ICxObjectAccess {
   const DateTime& GetLastModified() const { return aLastModified; }
 
   // Writes `values` into `record` (an update never changes its "Uid"),
-  // writes the record, and tells the listeners when something changed.
+  // writes the record, and tells the listeners when something changed. A
+  // record marked removed is not changed (ktlb::kErrNotFound).
   KtErrCode UpdateProperties_Impl(CxContainerObject* record, CxPropertyValueList& values);
   // Removes the record's stream and tells the listeners; then marks the
   // record removed (`markOnly`) or deletes it.
