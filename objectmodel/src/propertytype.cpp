@@ -18,7 +18,7 @@ std::mutex& DerivedTypeMutex() {
 }  // namespace
 
 CxPropertyType::CxPropertyType(const kbu::OUString& name, unsigned short kind) : aName(name), nKind(kind) {
-  if (nKind != KindRuntimeClass) cxreg::Register(this);
+  if (nKind != KindRuntimeClass && nKind != KindList && nKind != KindOptional) cxreg::Register(this);
 }
 
 CxPropertyType::~CxPropertyType() {
@@ -61,6 +61,7 @@ CxListTypeBase* CxPropertyType::GetListPropertyType() {
   // Made here and owned by this type. Should another type of this name own
   // a registered "[]" type already, that one keeps the name.
   auto* t = new CxListTypeBase(kbu::OUString(u"[]") + aName, this);
+  cxreg::Register(t);
   pListType.store(t, std::memory_order_release);
   return t;
 }
@@ -70,6 +71,7 @@ CxMaybeVoidTypeBase* CxPropertyType::GetMaybeVoidPropertyType() {
   std::lock_guard lock(DerivedTypeMutex());
   if (CxMaybeVoidTypeBase* t = pMaybeVoidType.load(std::memory_order_relaxed)) return t;
   auto* t = new CxMaybeVoidTypeBase(kbu::OUString(u"?") + aName, this);
+  cxreg::Register(t);
   pMaybeVoidType.store(t, std::memory_order_release);
   return t;
 }

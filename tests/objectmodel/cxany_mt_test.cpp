@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "objectmodel/cxlist.h"
+#include "objectmodel/listtypes.h"
 #include "objectmodel/requestvalues.h"
 #include "support/values.h"
 
@@ -97,4 +99,25 @@ TEST(CxAnyThreads, FirstUseOfAClassAndOfDerivedTypesFromManyThreads) {
   }
   ASSERT_NE(lists[0], nullptr);
   ASSERT_NE(opts[0], nullptr);
+}
+
+TEST(CxAnyThreads, DerivedTypesFoundByNameWhileBeingMadeAreWhole) {
+  // Each thread walks down the same chain of ever deeper list names, so that
+  // one thread makes a level while others find it by its name at once.
+  constexpr int kLevels = 300;
+  std::vector<kbu::OUString> names(kLevels);
+  kbu::OUString name(u"CxDuration");
+  for (int i = 0; i < kLevels; ++i) names[i] = name = kbu::OUString(u"[]") + name;
+  RunThreads([&](int) {
+    CxPropertyType* below = CxDuration_GetPropertyType();
+    for (int i = 0; i < kLevels; ++i) {
+      CxPropertyType* t = CxPropertyType::GetPropertyType(names[i]);
+      ASSERT_NE(t, nullptr);
+      ASSERT_EQ(t->GetKind(), CxPropertyType::KindList);
+      ASSERT_EQ(static_cast<CxListTypeBase*>(t)->GetElementType(), below);
+      CxAny value(t);  // sizes and makes a value through the new type
+      ASSERT_EQ(static_cast<const CxList*>(value.GetValue())->Count(), 0);
+      below = t;
+    }
+  });
 }

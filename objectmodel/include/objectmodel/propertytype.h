@@ -54,8 +54,10 @@ class CxPropertyType {
     ConversionSequence = 1,
   };
 
-  // Registers the type under `name` unless `kind` is KindRuntimeClass. A
-  // name already registered keeps its first type.
+  // Registers the type under `name` unless `kind` is KindRuntimeClass,
+  // KindList or KindOptional. A name already registered keeps its first
+  // type. List and optional types are registered by the type that makes
+  // them, once they are whole: another thread may find them by name at once.
   CxPropertyType(const kbu::OUString& name, unsigned short kind);
   CxPropertyType(const CxPropertyType&) = delete;
   CxPropertyType& operator=(const CxPropertyType&) = delete;
