@@ -28,7 +28,7 @@ using ChangeList = CxMappedPropertyList<CxPropertySetUpdate>;
 
 const std::initializer_list<const char*> kOutputNames = {"Title", "Priority", "StartDate", "LastModified"};
 
-std::vector<CxPropertySetQuery> QuerySpecs() {
+std::vector<CxPropertySetQuery> QueryShapes() {
   const CxQueryTerm lowPriority =
       Call("condition", {Field("Priority"), Const(I32(CxOpNegate | CxOpGreater)), Const(I32(30))});
   return {
@@ -118,8 +118,8 @@ class LiveQueryOracle : public ::testing::Test {
     }
   }
 
-  Result Fresh(const CxPropertySetQuery& spec) {
-    CxSimpleQuery query(&aContainer, EventNames(kOutputNames), spec);
+  Result Fresh(const CxPropertySetQuery& shape) {
+    CxSimpleQuery query(&aContainer, EventNames(kOutputNames), shape);
     ChangeList list;
     query.StartQuery(list);
     Result result;
@@ -131,7 +131,7 @@ class LiveQueryOracle : public ::testing::Test {
 struct OpenQuery {
   std::unique_ptr<CxSimpleQuery> query;
   pyx::ORef<RecordingListener> listener;
-  size_t spec = 0;
+  size_t shape = 0;
   bool cancelable = false;
 };
 
@@ -141,14 +141,14 @@ TEST_F(LiveQueryOracle, InitialResultPlusChangeListsEqualsAFreshQuery) {
     CxPropertyValueList values = RandomValues(rng, true);
     aPool.AddLive(aContainer.CreateRecord(values)->aUid);
   }
-  const std::vector<CxPropertySetQuery> specs = QuerySpecs();
+  const std::vector<CxPropertySetQuery> shapes = QueryShapes();
   std::vector<OpenQuery> queries;
   std::mutex queriesMutex;
-  auto open = [&](size_t spec, bool cancelable, std::atomic<bool>* cancel) {
+  auto open = [&](size_t shape, bool cancelable, std::atomic<bool>* cancel) {
     OpenQuery q;
-    q.spec = spec;
+    q.shape = shape;
     q.cancelable = cancelable;
-    q.query = std::make_unique<CxSimpleQuery>(&aContainer, EventNames(kOutputNames), specs[spec]);
+    q.query = std::make_unique<CxSimpleQuery>(&aContainer, EventNames(kOutputNames), shapes[shape]);
     q.listener = new RecordingListener;
     q.query->SetListener(q.listener.get());
     ChangeList list;
@@ -161,7 +161,7 @@ TEST_F(LiveQueryOracle, InitialResultPlusChangeListsEqualsAFreshQuery) {
     std::lock_guard<std::mutex> lock(queriesMutex);
     queries.push_back(std::move(q));
   };
-  for (size_t s = 0; s < specs.size(); ++s) open(s, false, nullptr);
+  for (size_t s = 0; s < shapes.size(); ++s) open(s, false, nullptr);
 
   constexpr int kWriters = 4, kOperations = 150;
   std::vector<std::thread> threads;
@@ -175,7 +175,7 @@ TEST_F(LiveQueryOracle, InitialResultPlusChangeListsEqualsAFreshQuery) {
   // thread at some point of their scan.
   threads.emplace_back([&] {
     for (size_t i = 0; writersDone < kWriters && i < 40; ++i) {
-      open(i % specs.size(), false, nullptr);
+      open(i % shapes.size(), false, nullptr);
       std::this_thread::yield();
     }
   });
@@ -187,23 +187,23 @@ TEST_F(LiveQueryOracle, InitialResultPlusChangeListsEqualsAFreshQuery) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300)(rng)));
         cancel = true;
       });
-      open(i % specs.size(), true, &cancel);
+      open(i % shapes.size(), true, &cancel);
       canceller.join();
     }
   });
   for (std::thread& t : threads) t.join();
 
-  ASSERT_GT(queries.size(), specs.size());
+  ASSERT_GT(queries.size(), shapes.size());
   size_t canceled = 0;
   for (const OpenQuery& q : queries) {
-    SCOPED_TRACE(q.spec);
+    SCOPED_TRACE(q.shape);
     EXPECT_TRUE(q.listener->Errors().empty()) << q.listener->Errors().front();
     if (q.cancelable && q.listener->Lists().empty()) {
       ++canceled;  // a cancelled scan delivered nothing, and nothing since
       continue;
     }
     ASSERT_TRUE(q.listener->SawEndOfResult());
-    EXPECT_EQ(Diff(Fresh(specs[q.spec]), q.listener->Model()), "");
+    EXPECT_EQ(Diff(Fresh(shapes[q.shape]), q.listener->Model()), "");
   }
   RecordProperty("queries", static_cast<int>(queries.size()));
   RecordProperty("canceled", static_cast<int>(canceled));
