@@ -39,6 +39,11 @@ CxScheduleItemRestrictor::~CxScheduleItemRestrictor() { rService.GetResources().
 
 void CxScheduleItemRestrictor::InitRights() {
   CxObjectContainer& resources = rService.GetResources();
+  // The records are read and the rights stored under one shared hold: a
+  // change of either record (sent under the exclusive lock, and computing
+  // the rights again) comes wholly before or after, so rights read before a
+  // revocation never overwrite those computed after it.
+  const CxObjectIterator hold(resources);
   CxResource user;
   const bool hasUser = ReadResource(resources, aUserUid, user);
   CxResource owner;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "access/accessmode.h"
+#include "access/scheduleitemrestrictor.h"
 #include "chainfixture.h"
 
 namespace chaintest {
@@ -118,6 +119,31 @@ TEST_F(AccessChainMtTest, WritersOfTwoOwnersSendTheirOwnChanges) {
   for (const Sent& sent : SendLog::Get().Take()) (sent.scheme == "mailto" ? toEve : toBob)++;
   EXPECT_EQ(toBob, kWrites);
   EXPECT_EQ(toEve, kWrites);
+}
+
+TEST_F(AccessChainMtTest, RightsReadWhileTheOwnerRevokesThemAreNotKept) {
+  // The owner makes "viewer" a designate and revokes it again, ending
+  // revoked, while chains for "viewer" are built: none may keep the revoked
+  // full rights.
+  constexpr int kToggles = 40;
+  std::atomic<bool> done{false};
+  std::vector<std::unique_ptr<CxScheduleItemRestrictor>> restrictors;
+  std::thread owner([&] {
+    for (int n = 0; n < kToggles; ++n) {
+      CxPropertyList<OUString> designates;
+      if (n % 2 == 0) designates.Append(U("viewer"));
+      SetUser("owner", {{"Designates", CxAny(&designates, UString_GetPropertyType()->GetListPropertyType())}});
+    }
+    done = true;
+  });
+  while (!done && restrictors.size() < 400)
+    restrictors.push_back(std::make_unique<CxScheduleItemRestrictor>(*pService, U("Events"), U("owner"), U("viewer")));
+  owner.join();
+  ASSERT_FALSE(restrictors.empty());
+  int kept = 0;
+  for (const auto& r : restrictors) kept += r->HasFullRights();
+  EXPECT_EQ(kept, 0);
+  restrictors.clear();
 }
 
 }  // namespace
