@@ -1,6 +1,8 @@
 #include "access/adminrestrictors.h"
 
 #include <initializer_list>
+#include <mutex>
+#include <vector>
 
 #include "access/accessmode.h"
 #include "chainvalues.h"
@@ -9,6 +11,15 @@
 using namespace cxchain;
 
 namespace {
+
+// Held from a resource write's login or uid check to the end of that write.
+std::recursive_mutex& CheckedWriteMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+// Per bracketed resource write of this thread, innermost last: whether it
+// holds CheckedWriteMutex.
+thread_local std::vector<bool> tCheckedWrites;
 
 bool IsOneOf(const kbu::OUString& name, std::initializer_list<const char16_t*> names) {
   for (const char16_t* n : names)
@@ -91,12 +102,28 @@ void CxResourceRestrictor::RemoveForbiddenWriteProperties(const CxContainerObjec
   if (!record) return;  // creations: MayCreateRecordWith
   const unsigned short pos = FindName(values, kLogin);
   kbu::OUString login;
-  if (pos != CxNoPosition && ToUString(values.GetObject(pos)->aValue, login) && !login.isEmpty() &&
-      LoginTaken(login, record))
-    RemoveName(values, kLogin);
+  if (pos == CxNoPosition || !ToUString(values.GetObject(pos)->aValue, login) || login.isEmpty()) return;
+  HoldChecks();
+  if (LoginTaken(login, record)) RemoveName(values, kLogin);
+}
+
+void CxResourceRestrictor::BeginWrite(const CxContainerObject*, short) { tCheckedWrites.push_back(false); }
+
+void CxResourceRestrictor::EndWrite(bool) {
+  if (tCheckedWrites.empty()) return;
+  const bool held = tCheckedWrites.back();
+  tCheckedWrites.pop_back();
+  if (held) CheckedWriteMutex().unlock();
+}
+
+void CxResourceRestrictor::HoldChecks() {
+  if (tCheckedWrites.empty() || tCheckedWrites.back()) return;
+  CheckedWriteMutex().lock();
+  tCheckedWrites.back() = true;
 }
 
 bool CxResourceRestrictor::MayCreateRecordWith(const CxPropertyValueList& values) {
+  HoldChecks();
   kbu::OUString text;
   const unsigned short uidPos = FindName(values, kbu::OUString(u"Uid"));
   if (uidPos != CxNoPosition && ToUString(values.GetObject(uidPos)->aValue, text)) {

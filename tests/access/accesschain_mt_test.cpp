@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -144,6 +146,50 @@ TEST_F(AccessChainMtTest, RightsReadWhileTheOwnerRevokesThemAreNotKept) {
   for (const auto& r : restrictors) kept += r->HasFullRights();
   EXPECT_EQ(kept, 0);
   restrictors.clear();
+}
+
+TEST_F(AccessChainMtTest, TwoAdministratorsCannotGiveOneLoginToTwoResources) {
+  // Round by round both administrators give the same new login to another
+  // user at once (and, every other round, create a user with it).
+  constexpr int kRounds = 40;
+  auto first = ResourcesChain("admin");
+  AddUser("admin2", {{"IsAdministrator", Bool(1)}});
+  auto second = ResourcesChain("admin2");
+  std::atomic<int> ready{0};
+  auto race = [&](SharedChain& chain, const char* target, int side) {
+    for (int n = 0; n < kRounds; ++n) {
+      const std::string login = "login" + std::to_string(n);
+      ++ready;
+      while (ready < 2 * (n + 1)) std::this_thread::yield();
+      if (n % 2 == 0) {
+        CxContainerObject* record = pResources->GetObject(U(target));
+        CxPropertyValueList values = Values(chain.Rights(), {{"Login", US(login.c_str())}});
+        chain.Rights().UpdateProperties(record->aUid, record, values, 1);
+      } else {
+        const std::string uid = "new" + std::to_string(n) + "-" + std::to_string(side);
+        CxPropertyValueList values = Values(chain.Rights(), {{"Uid", US(uid.c_str())}, {"Login", US(login.c_str())}});
+        chain.Rights().CreateRecord(values);
+      }
+    }
+  };
+  std::thread a([&] { race(*first, "viewer", 0); });
+  std::thread b([&] { race(*second, "stranger", 1); });
+  a.join();
+  b.join();
+  std::map<std::string, int> holders;
+  std::unique_ptr<CxObjectIterator> it(pResources->CreateObjectIterator(CxPropertySetQuery()));
+  while (it->HasMoreElements()) {
+    const auto* resource = static_cast<const CxResource*>(it->Next());
+    if (!resource->bRemoved) ++holders[Utf8(resource->aLogin)];
+  }
+  it.reset();
+  // A later login given by an update replaces the earlier one; of two
+  // creations with one login exactly one is made.
+  for (int n = 0; n < kRounds; ++n)
+    if (n % 2)
+      EXPECT_EQ(holders["login" + std::to_string(n)], 1) << n;
+    else
+      EXPECT_LE(holders["login" + std::to_string(n)], 1) << n;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 //   super-administrator, unless a super-administrator makes it. A "Login" that another resource (not removed)
 //   already has is dropped from an update and refuses a creation; the empty
 //   login is no login and is not checked.
+//   The checks and the write they judge are one step: two writes at once
+//   cannot give one login, or one new uid, to two records.
 // - Reads: a non-administrator reading another user's record sees only
 //   "Login", "IsScheduleableResource", "Name", "Uid", "ReadAccess",
 //   "AccessMode", "CalendarURL" and "EMail", and "TimeModifiers" when it is a
@@ -83,6 +85,11 @@ class CxResourceRestrictor : public CxAdminRestrictor {
   bool MayRemoveRecord(const CxContainerObject*) override { return IsAdministrator(); }
   // Refuses a "Uid" of a live record and a "Login" that is taken.
   bool MayCreateRecordWith(const CxPropertyValueList& values) override;
+  // A write whose "Login" or "Uid" is checked holds a process-wide mutex
+  // from the check until the write is done, so that no other write takes
+  // that login or uid in between.
+  void BeginWrite(const CxContainerObject* record, short mode) override;
+  void EndWrite(bool written) override;
 
   // Whether a non-administrator reads the property `name` of another user's
   // record ("TimeModifiers" aside, which depends on the record).
@@ -91,6 +98,8 @@ class CxResourceRestrictor : public CxAdminRestrictor {
  private:
   // Whether a resource other than `except` that is not removed has `login`.
   bool LoginTaken(const kbu::OUString& login, const CxContainerObject* except) const;
+  // Takes the write mutex for the current write (once).
+  static void HoldChecks();
 };
 
 class CxTZRestrictor : public CxAdminRestrictor {
