@@ -54,11 +54,19 @@ case "${1:-}" in
     fi
     # Until the server host program exists: convert the time-zone database
     # sources into the system's time-zone text.
+    # The sources live beside the repository; a checkout elsewhere finds
+    # them through CX_TESTDATA_DIR, as the build does.
     tz=../shared/testdata/tz
+    if [[ ! -d $tz && -n ${CX_TESTDATA_DIR:-} ]]; then tz=$CX_TESTDATA_DIR/tz; fi
+    if [[ ! -d $tz && -d /work/shared/testdata/tz ]]; then tz=/work/shared/testdata/tz; fi
     sources=()
     for f in africa antarctica asia australasia europe northamerica southamerica etcetera backward; do
       if [[ -f $tz/$f ]]; then sources+=("$tz/$f"); fi
     done
+    if ((${#sources[@]} == 0)); then
+      echo "make.sh: no time-zone sources found in $tz (set CX_TESTDATA_DIR)" >&2
+      exit 1
+    fi
     exec build/release/tools/cxtool tzconvert "${sources[@]}"
     ;;
   test)
