@@ -89,6 +89,22 @@ TEST(TzImport, ZoneWithoutRules) {
             ZoneHead("+0545(Asia/K)", "Asia/K (+0545)") + FixedPeriod("+20700") + "End:TimeZones\n");
 }
 
+// Newer sources write "%z" where older ones wrote the offset's text: the
+// zone gets the name the older text gave it.
+TEST(TzImport, NumericFormatGivesTheOffsetsText) {
+  struct Case {
+    const char* gmtoff;
+    const char* name;
+  } cases[] = {{"4:00", "+04"}, {"5:45", "+0545"}, {"-3:30", "-0330"}, {"-10", "-10"}, {"0", "+00"},
+               {"0:20:15", "+002015"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gmtoff);
+    const std::string converted = Convert(std::string("Zone Asia/K ") + c.gmtoff + " - %z\n");
+    EXPECT_EQ(converted.substr(0, converted.find("Begin:TimeZoneInfos")),
+              ZoneHead(std::string(c.name) + "(Asia/K)", std::string("Asia/K (") + c.name + ")"));
+  }
+}
+
 TEST(TzImport, ContinuationLinesGiveOneZoneFromTheLastLine) {
   EXPECT_EQ(Convert("Zone Europe/Q 0:50 - LMT 1890\n"
                     "\t\t1:00 - CET 1940 Apr  1 2:00s\n"
@@ -267,6 +283,7 @@ TEST(TzImport, RealSources) {
   for (const auto& [zone, count] : zones) EXPECT_EQ(count, 1) << zone;
   EXPECT_EQ(zones.count("Europe/Berlin"), 1u);
   EXPECT_EQ(zones.count("Etc/UTC"), 1u);
+  EXPECT_EQ(Convert(source).find("%z"), std::string::npos);
 }
 
 }  // namespace

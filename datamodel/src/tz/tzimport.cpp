@@ -1,5 +1,6 @@
 #include "datamodel/tzimport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,23 @@ int32_t ReadSignedSeconds(const String& text) {
 }
 
 std::string Text(const String& s) { return std::string(s.GetView()); }
+
+// The numeric abbreviation "%z" stands for in a FORMAT: sign, hours, then
+// minutes and seconds only where they are not zero ("+04", "+0545", "-0330").
+// Newer sources write "%z" where older ones wrote this text, so zones keep
+// the names they had.
+String NumericAbbreviation(int32_t offset) {
+  const int32_t magnitude = offset < 0 ? -offset : offset;
+  const int32_t h = magnitude / 3600, m = magnitude / 60 % 60, sec = magnitude % 60;
+  char text[16];
+  if (sec)
+    std::snprintf(text, sizeof text, "%c%02d%02d%02d", offset < 0 ? '-' : '+', h, m, sec);
+  else if (m)
+    std::snprintf(text, sizeof text, "%c%02d%02d", offset < 0 ? '-' : '+', h, m);
+  else
+    std::snprintf(text, sizeof text, "%c%02d", offset < 0 ? '-' : '+', h);
+  return String(text);
+}
 
 bool Contains(const String& s, const char* part) { return s.Search(String(part)) != STRING_NOTFOUND; }
 
@@ -169,6 +187,11 @@ void CxTZImport::ProcessZone(uint16_t pos) {
   String format = aTokens[pos + 2];
   const xub_StrLen s = format.Search(String("%s"));
   if (s != STRING_NOTFOUND) format.Erase(s, 2);
+  const xub_StrLen z = format.Search(String("%z"));
+  if (z != STRING_NOTFOUND) {
+    format.Erase(z, 2);
+    format.Insert(NumericAbbreviation(standardOffset), z);
+  }
   const String uid = format + "(" + aZoneName + ")";
   aDescription = aZoneName + " (" + format + ")";
 
