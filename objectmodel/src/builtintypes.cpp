@@ -28,12 +28,12 @@ void CxSplitUStringPropertyType::GenerateSortTerms(CxPropertyList<CxAny>& terms,
     AppendStringTerm(terms, split.GetText());
     return;
   }
-  const unsigned short parts = split.GetSplitCount();
-  if (!parts) {
+  const std::vector<kbu::OUString> parts = split.GetParts();
+  if (parts.empty()) {
     AppendStringTerm(terms, kbu::OUString());
     return;
   }
-  for (unsigned short i = parts; i-- > 0;) AppendStringTerm(terms, split.GetPart(i));
+  for (size_t i = parts.size(); i-- > 0;) AppendStringTerm(terms, parts[i]);
 }
 
 bool CxDateTimeConditionFitter::Fits(CxPropertyType* type, const void* value, unsigned short op,

@@ -20,6 +20,15 @@ unsigned short CxSplitUString::GetSplitCount() const {
 
 kbu::OUString CxSplitUString::GetPart(unsigned short pos) const { return StripBlanks(aText.getToken(pos, u',')); }
 
+std::vector<kbu::OUString> CxSplitUString::GetParts() const {
+  const unsigned short count = GetSplitCount();
+  std::vector<kbu::OUString> parts;
+  parts.reserve(count);
+  int32_t index = 0;
+  for (unsigned short i = 0; i < count; ++i) parts.push_back(StripBlanks(aText.getToken(0, u',', index)));
+  return parts;
+}
+
 void CxSplitUString::AddPart(const kbu::OUString& part) {
   kbu::OUString joined = aText.isEmpty() ? part : aText + kbu::OUString(u", ") + part;
   aText = StringToOUString(OUStringToString(joined, KBU_TEXTENCODING_SYSTEM), KBU_TEXTENCODING_SYSTEM);

@@ -5,6 +5,8 @@
 // A CxSplitUString is a plain value.
 #pragma once
 
+#include <vector>
+
 #include "kbu/oustring.h"
 
 class CxSplitUString {
@@ -20,6 +22,10 @@ class CxSplitUString {
   // The part at `pos` without trailing and leading blanks; empty when there
   // is no such part.
   kbu::OUString GetPart(unsigned short pos) const;
+  // Every part, in order, as GetPart gives it (GetSplitCount of them), from
+  // one pass over the text; a walk over all parts uses this rather than one
+  // GetPart, a scan from the start, per part.
+  std::vector<kbu::OUString> GetParts() const;
   // Appends ", " (unless the string is empty) and `part`. The result passes
   // through the byte encoding 9, so what that encoding cannot hold is lost.
   void AddPart(const kbu::OUString& part);
