@@ -9,9 +9,11 @@ CxKeyValueList::CxKeyValueList(uint8_t initialSize, uint8_t growStep)
 
 void CxKeyValueList::Reserve(size_t needed) {
   if (needed <= aPairs.capacity()) return;
-  // Whole grow steps, as the list has always grown.
+  // Whole grow steps, as the list has always grown, but at least doubling,
+  // so that filling a long list does not copy it once per step.
   const size_t step = nGrowStep ? nGrowStep : 1;
-  aPairs.reserve((needed + step - 1) / step * step);
+  const size_t wanted = std::max(needed, aPairs.capacity() * 2);
+  aPairs.reserve((wanted + step - 1) / step * step);
 }
 
 void CxKeyValueList::Insert(const CxKeyValue& pair, unsigned short pos) { Insert(&pair, 1, pos); }

@@ -22,8 +22,10 @@ void CxParams::SetParams(const kbu::OUString& url) {
   parsed.ClearParam();
   aBase = StringToOUString(parsed.GetMainURL(), KBU_TEXTENCODING_SYSTEM);
   const xub_StrLen count = params.GetTokenCount('&');
+  // One pass: each token starts where the last one ended.
+  xub_StrLen next = 0;
   for (xub_StrLen i = 0; i < count; ++i) {
-    const String token = params.GetToken(i, '&');
+    const String token = params.GetToken(0, '&', next);
     // The key is the text before the first "=", the value the text between
     // the first and the second.
     aPairs.Insert({Decode(token.GetToken(0, '=')), Decode(token.GetToken(1, '='))}, aPairs.Count());

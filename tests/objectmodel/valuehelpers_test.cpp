@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "objectmodel/datetimetext.h"
 #include "objectmodel/keyvaluelist.h"
@@ -110,6 +112,23 @@ TEST(SplitUString, PartsAndJoining) {
   EXPECT_EQ(joined.GetPart(2), U("\xE6\x97\xA5"));
 }
 
+TEST(SplitUString, AllPartsAtOnceAsOneByOne) {
+  // The longest text a string holds, of empty parts: every part from one walk.
+  std::u16string commas(65534, u',');
+  for (const kbu::OUString& text : {U(" a , b,c "), U(""), U(","), U("a,,b ,"), U("  "),
+                                    kbu::OUString(commas.data(), static_cast<int32_t>(commas.size()))}) {
+    const CxSplitUString s(text);
+    const std::vector<kbu::OUString> parts = s.GetParts();
+    ASSERT_EQ(parts.size(), s.GetSplitCount());
+    for (size_t i = 0; i < parts.size(); i += parts.size() > 10 ? 997 : 1) {
+      EXPECT_EQ(parts[i], s.GetPart(static_cast<unsigned short>(i))) << i;
+    }
+    if (!parts.empty()) {
+      EXPECT_EQ(parts.back(), s.GetPart(static_cast<unsigned short>(parts.size() - 1)));
+    }
+  }
+}
+
 TEST(KeyValueList, InsertRemoveAndWalk) {
   CxKeyValueList list(0, 4);
   list.Insert({U("b"), U("2")}, 0);
@@ -165,6 +184,17 @@ TEST(Params, ParametersInOrderAndTheLastKeyWins) {
   EXPECT_EQ(none.GetURL(), U("http://h/p"));
   CxParams text(U("\xC3\xA9t\xC3\xA9://?"));
   EXPECT_EQ(text.GetPairs().Count(), 0);
+}
+
+TEST(Params, ALongParameterTextKeepsEveryPairInOrder) {
+  std::string url = "http://h/p?";
+  for (int i = 0; url.size() < 60000; ++i) url += (i ? "&k" : "k") + std::to_string(i) + "=" + std::to_string(i % 7);
+  const CxParams p(U(url.c_str()));
+  ASSERT_GT(p.GetPairs().Count(), 5000);
+  for (unsigned short i = 0; i < p.GetPairs().Count(); ++i) {
+    ASSERT_EQ(p.GetPairs().GetObject(i)->aKey, U(("k" + std::to_string(i)).c_str()));
+    ASSERT_EQ(p.GetPairs().GetObject(i)->aValue, U(std::to_string(i % 7).c_str()));
+  }
 }
 
 TEST(ResourceIds, TextsOfTheModuleResourceFile) {
