@@ -37,6 +37,20 @@ std::unique_ptr<CxContainerObject> Before(const CxContainerObject& record, const
   return copy;
 }
 
+// The checks judge a write's entries by name, the record takes them by
+// handle: an entry whose handle is not the one its name stands for is
+// dropped, so that no permitted name carries a forbidden property. Entries
+// without a handle stay (the record ignores them).
+void KeepEntriesNamedByHandle(const ICxObjectAccess& inner, CxPropertyValueList& values) {
+  CxPropertyValueList named(values);
+  for (unsigned short i = 0; i < named.Count(); ++i) named.GetObject(i)->nHandle = CxNoPosition;
+  inner.TranslatePropertyValues(named);
+  for (unsigned short i = values.Count(); i-- > 0;) {
+    const unsigned short handle = values.GetObject(i)->nHandle;
+    if (handle != CxNoPosition && handle != named.GetObject(i)->nHandle) values.DeleteObject(i);
+  }
+}
+
 }  // namespace
 
 CxRestrictedAccess::CxRestrictedAccess(ICxObjectAccess* inner, std::unique_ptr<CxRestrictor> restrictor)
@@ -112,6 +126,7 @@ void CxRestrictedAccess::TranslatePropertyNames(CxPropertyNameList& names) const
 KtErrCode CxRestrictedAccess::UpdateProperties(const kbu::OUString& uid, CxContainerObject* record,
                                                CxPropertyValueList& values, short mode) {
   WriteScope scope(*pRestrictor, record, mode);
+  KeepEntriesNamedByHandle(*pInner, values);
   KeepFirstEntries(values);
   pRestrictor->RemoveForbiddenWriteProperties(record, values, mode);
   // A write reduced to nothing writes nothing (not even "LastModified").
@@ -124,6 +139,7 @@ KtErrCode CxRestrictedAccess::UpdateProperties(const kbu::OUString& uid, CxConta
 CxContainerObject* CxRestrictedAccess::CreateRecord(CxPropertyValueList& values) {
   if (!pRestrictor->MayCreateRecord()) return nullptr;
   WriteScope scope(*pRestrictor, nullptr, 1);
+  KeepEntriesNamedByHandle(*pInner, values);
   KeepFirstEntries(values);
   pRestrictor->RemoveForbiddenWriteProperties(nullptr, values, 1);
   if (!pRestrictor->MayCreateRecordWith(values)) return nullptr;

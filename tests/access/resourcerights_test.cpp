@@ -201,6 +201,31 @@ TEST_F(ResourceRightsTest, ASecondEntryOfAPropertySlipsPastNoCheck) {
   }
 }
 
+TEST_F(ResourceRightsTest, AWriteIsJudgedByThePropertyItReaches) {
+  // The record takes an entry by its handle: a permitted name must not carry
+  // the handle of a forbidden property.
+  auto stranger = ResourcesChain("stranger");
+  const unsigned short super = CxResource::StaticGetClass().GetAccessorPos(U("IsSuperAdministrator"));
+  CxPropertyValueList values = Values(stranger->Rights(), {{"Name", Bool(1)}});
+  values.GetObject(0)->nHandle = super;
+  EXPECT_EQ(stranger->Rights().UpdateProperties(U("stranger"), &User("stranger"), values, 1), ktlb::kOk);
+  EXPECT_FALSE(User("stranger").bIsSuperAdministrator);
+
+  // A case variant names no property; with the handle of one it writes none.
+  values = Values(stranger->Rights(), {{"isSuperAdministrator", Bool(1)}, {"Name", US("Sam")}});
+  values.GetObject(0)->nHandle = super;
+  EXPECT_EQ(stranger->Rights().UpdateProperties(U("stranger"), &User("stranger"), values, 1), ktlb::kOk);
+  EXPECT_FALSE(User("stranger").bIsSuperAdministrator);
+  EXPECT_EQ(Utf8(User("stranger").aName), "Sam") << "the entries that agree are written";
+
+  auto admin = ResourcesChain("admin");
+  values = Values(admin->Rights(), {{"Login", US("made")}, {"Name", Bool(1)}});
+  values.GetObject(1)->nHandle = super;
+  CxContainerObject* made = admin->Rights().CreateRecord(values);
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(static_cast<CxResource*>(made)->bIsSuperAdministrator);
+}
+
 TEST_F(ResourceRightsTest, CalendarURLIsComputedAndNeverWritten) {
   auto chain = ResourcesChain("stranger");
   auto read = Read(chain->Rights(), &User("owner"), {"Name", "CalendarURL"});
