@@ -82,10 +82,13 @@ bool CxInteropItemRestrictor::MayCreateRecordWith(const CxPropertyValueList& val
   const unsigned short pos = FindName(values, kbu::OUString(u"Uid"));
   if (pos == CxNoPosition || !ToUString(values.GetObject(pos)->aValue, uid)) return true;
   // The container would update a live record of that uid in place, past the
-  // checks of an update.
-  bool live = false;
-  WithRecord(rItems, uid, [&](const CxContainerObject* record) { live = record && !record->bRemoved; });
-  return !live;
+  // checks of an update, and revive a removed one with its old values: an
+  // item of the owner would come back.
+  bool refused = false;
+  WithRecord(rItems, uid, [&](const CxContainerObject* record) {
+    refused = record && (!record->bRemoved || IsOwnersItem(record));
+  });
+  return !refused;
 }
 
 bool CxInteropItemRestrictor::MayRemoveRecord(const CxContainerObject* record) {

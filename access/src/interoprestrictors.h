@@ -14,7 +14,8 @@
 // - a copy (an item whose organizer is not the container's owner) has access
 //   mode 307 and is read in full; creations, updates and removals of copies
 //   pass whole; a write that would make the container's owner the organizer
-//   is dropped, and so is a creation whose "Uid" names a live record;
+//   is dropped, and so is a creation whose "Uid" names a live record or a
+//   removed item of the owner;
 // - an item organised by the container's owner has access mode 0, reads
 //   blank, is neither changed (write mode 1) nor removed;
 // - a reply (write mode 2) is judged by the schedule-item restrictor alone,

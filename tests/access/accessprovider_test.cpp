@@ -393,6 +393,13 @@ TEST_F(InteropTest, TheOwnersItemsAreNeitherMadeChangedNorRemoved) {
   EXPECT_FALSE(pOwners->bRemoved);
   EXPECT_EQ(AccessModeOf(*pInterop, pOwners), 0);
   EXPECT_TRUE(IsVoid(Read(*pInterop, pOwners, {"Title"})["Title"]));
+  // Nor does a creation revive a removed item of the owner under another
+  // organizer: the owner's values would come back as a copy read in full.
+  ASSERT_EQ(pEvents->RemoveRecord(U("owners"), pOwners), ktlb::kOk);
+  CxPropertyValueList revive =
+      Values(*pInterop, {{"Uid", US("owners")}, {"Owner", Organizer(URL("boss", "peer.example.org"))}});
+  EXPECT_EQ(pInterop->CreateRecord(revive), nullptr);
+  EXPECT_TRUE(pOwners->bRemoved);
   EXPECT_TRUE(chaintest::SendLog::Get().Take().empty());
 }
 
