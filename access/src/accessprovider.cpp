@@ -154,7 +154,7 @@ void CxAccessProvider::BuildItems(const kbu::OUString& userUid, std::shared_ptr<
         std::make_unique<CxPropertyFilterAccess>(pContainer, std::make_unique<CxTaskPreFilter>(rService, aOwner));
 
   auto items = std::make_unique<CxScheduleItemRestrictor>(rService, aContainerType, aOwner, userUid,
-                                                          std::move(replySender));
+                                                          std::move(replySender), pContainer);
   pItemRestrictor = items.get();
   std::unique_ptr<CxRestrictor> restrictor;
   if (bInteropSession)

@@ -23,12 +23,14 @@ unsigned short ValidRight(unsigned short right) {
 
 CxScheduleItemRestrictor::CxScheduleItemRestrictor(ICxCalendarService& service, const kbu::OUString& containerType,
                                                    const kbu::OUString& ownerUid, const kbu::OUString& userUid,
-                                                   std::shared_ptr<ICxReplySender> replySender)
+                                                   std::shared_ptr<ICxReplySender> replySender,
+                                                   CxObjectContainer* items)
     : rService(service),
       aContainerType(containerType),
       aOwnerUid(ownerUid),
       aUserUid(userUid),
       pReplySender(std::move(replySender)),
+      pItems(items),
       pRights(std::make_unique<Rights>()) {
   // Registered first, so that no change after the reads below is missed.
   rService.GetResources().AddModifiedListener(this);
@@ -137,6 +139,21 @@ void CxScheduleItemRestrictor::RemoveForbiddenReadProperties(const CxContainerOb
 }
 
 bool CxScheduleItemRestrictor::MayCreateRecord() { return GetRights().bFull; }
+
+bool CxScheduleItemRestrictor::MayCreateRecordWith(const CxPropertyValueList& values) {
+  const unsigned short pos = FindName(values, kbu::OUString(u"Uid"));
+  kbu::OUString uid;
+  if (!pItems || pos == CxNoPosition || !ToUString(values.GetObject(pos)->aValue, uid)) return true;
+  // The container would update a live record of that uid in place, past the
+  // checks of an update (a delivered copy, which the owner writes only in
+  // part).
+  bool refused = false;
+  WithRecord(*pItems, uid, [&](const CxContainerObject* record) {
+    refused = record && !record->bRemoved &&
+              (GetAccessMode(record) & CxAccessWriteLevelMask) != CxAccessWriteEverything;
+  });
+  return !refused;
+}
 
 bool CxScheduleItemRestrictor::MayRemoveRecord(const CxContainerObject* record) {
   const Rights rights = GetRights();

@@ -194,6 +194,12 @@ TEST_P(DeliveredCopyTest, AccessModeFollowsTheOwnersParticipantEntry) {
                                         {"Owner", Organizer(URL("carol", "other.example.net"))},
                                         {"Participants", participants}});
   EXPECT_EQ(AccessModeOf(chain->Client(), copy), c.mode);
+  // A creation under the copy's uid would rewrite it in place: only for a
+  // session that writes it whole.
+  CxPropertyValueList values = Values(chain->Client(), {{"Uid", US(Utf8(copy->aUid).c_str())}, {"Title", US("Mine")}});
+  const bool whole = (c.mode & CxAccessWriteLevelMask) == CxAccessWriteEverything;
+  EXPECT_EQ(chain->Client().CreateRecord(values) != nullptr, whole);
+  EXPECT_EQ(Utf8(static_cast<CxScheduleItem*>(copy)->aTitle), whole ? "Mine" : "Meeting");
   EXPECT_EQ(chain->Client().RemoveRecord(copy->aUid, copy), ktlb::kOk);
   EXPECT_EQ(copy->bRemoved != 0, (c.mode & CxAccessRemovable) != 0);
 }

@@ -24,6 +24,9 @@
 // everything else is blanked.
 //
 // Writes, mode 1: a creation needs full rights (else nothing is written).
+// A creation whose "Uid" names a live record of `items`, which the container
+// would update in place, is refused unless the session writes that record
+// whole (write level 3).
 // Below write level 3 only the class's writeable members
 // (CxRestrictedMembers) and, at levels 1 and 2 or with full rights,
 // "Participants" pass; a written participant list is reduced to the stored
@@ -63,6 +66,7 @@
 #include "obx/sequence.h"
 #include "schedule/xscheduleprotocol.h"
 
+class CxObjectContainer;
 class CxParticipant;
 class CxResource;
 class CxScheduleItem;
@@ -76,11 +80,13 @@ class CxScheduleItemRestrictor : public CxRestrictor {
  public:
   // `service` is not owned. `containerType` is "Events" or "Tasks".
   // `replySender` names the origin of a send protocol's session; null for
-  // every other session. Registers with the service's "Resources" container
-  // and computes the rights.
+  // every other session. `items` is the record container of the chain (not
+  // owned; null: creations are not checked against its records). Registers
+  // with the service's "Resources" container and computes the rights.
   CxScheduleItemRestrictor(ICxCalendarService& service, const kbu::OUString& containerType,
                            const kbu::OUString& ownerUid, const kbu::OUString& userUid,
-                           std::shared_ptr<ICxReplySender> replySender = nullptr);
+                           std::shared_ptr<ICxReplySender> replySender = nullptr,
+                           CxObjectContainer* items = nullptr);
   ~CxScheduleItemRestrictor() override;
 
   void ObjectModified(CxContainerObject* oldRecord, CxContainerObject* record, const CxPropertyValueList& oldValues,
@@ -93,6 +99,8 @@ class CxScheduleItemRestrictor : public CxRestrictor {
                                       short mode) override;
   void RemoveForbiddenReadProperties(const CxContainerObject* record, CxPropertyValueList& values) override;
   bool MayCreateRecord() override;
+  // Refuses a "Uid" of a live record the session does not write whole.
+  bool MayCreateRecordWith(const CxPropertyValueList& values) override;
   bool MayRemoveRecord(const CxContainerObject* record) override;
   void BeginWrite(const CxContainerObject* record, short mode) override;
   void EndWrite(bool written) override;
@@ -155,6 +163,7 @@ class CxScheduleItemRestrictor : public CxRestrictor {
   kbu::OUString aOwnerUid;
   kbu::OUString aUserUid;
   std::shared_ptr<ICxReplySender> pReplySender;
+  CxObjectContainer* pItems;
   mutable std::mutex aRightsMutex;
   std::unique_ptr<Rights> pRights;  // guarded by aRightsMutex
 };

@@ -300,7 +300,8 @@ std::unique_ptr<Chain> ChainWorld::MakeChain(CxObjectContainer& container, bool 
   chain->layer1 = std::make_unique<CxPropertyFilterAccess>(&container, std::move(pre));
   chain->layer2 = std::make_unique<CxRestrictedAccess>(
       chain->layer1.get(), std::make_unique<CxScheduleItemRestrictor>(*pService, U(events ? "Events" : "Tasks"),
-                                                                      owner, U(user), std::move(sender)));
+                                                                      owner, U(user), std::move(sender),
+                                                                      &container));
   chain->layer3 = std::make_unique<CxPropertyFilterAccess>(chain->layer2.get(), std::move(outer));
   chain->layer3->GetFilter().SetTimeZone(pUTC);
   return chain;
