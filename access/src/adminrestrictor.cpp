@@ -125,6 +125,9 @@ void CxResourceRestrictor::HoldChecks() {
 bool CxResourceRestrictor::MayCreateRecordWith(const CxPropertyValueList& values) {
   HoldChecks();
   kbu::OUString text;
+  // The login the record will have: a revived record keeps its old one
+  // unless the creation writes another.
+  kbu::OUString login;
   const unsigned short uidPos = FindName(values, kbu::OUString(u"Uid"));
   if (uidPos != CxNoPosition && ToUString(values.GetObject(uidPos)->aValue, text)) {
     // The container would update a live record of that uid in place, past
@@ -134,12 +137,13 @@ bool CxResourceRestrictor::MayCreateRecordWith(const CxPropertyValueList& values
       const CxResource* resource = AsResource(record);
       refused = record &&
                 (!record->bRemoved || (resource && resource->bIsSuperAdministrator && !IsSuperAdministrator()));
+      if (resource) login = resource->aLogin;
     });
     if (refused) return false;
   }
   const unsigned short loginPos = FindName(values, kbu::OUString(u"Login"));
-  return loginPos == CxNoPosition || !ToUString(values.GetObject(loginPos)->aValue, text) || text.isEmpty() ||
-         !LoginTaken(text, nullptr);
+  if (loginPos != CxNoPosition && ToUString(values.GetObject(loginPos)->aValue, text)) login = text;
+  return login.isEmpty() || !LoginTaken(login, nullptr);
 }
 
 bool CxResourceRestrictor::IsPublicProperty(const kbu::OUString& name) {

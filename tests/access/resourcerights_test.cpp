@@ -201,6 +201,22 @@ TEST_F(ResourceRightsTest, ASecondEntryOfAPropertySlipsPastNoCheck) {
   }
 }
 
+TEST_F(ResourceRightsTest, ARevivedRecordKeepsNoLoginThatIsTakenMeanwhile) {
+  auto admin = ResourcesChain("admin");
+  ASSERT_EQ(admin->Rights().RemoveRecord(U("participant"), &User("participant")), ktlb::kOk);
+  CxPropertyValueList values = Values(admin->Rights(), {{"Login", US("participant")}});
+  ASSERT_NE(admin->Rights().CreateRecord(values), nullptr) << "the login is free again";
+
+  values = Values(admin->Rights(), {{"Uid", US("participant")}, {"Name", US("Back")}});
+  EXPECT_EQ(admin->Rights().CreateRecord(values), nullptr) << "the old login is someone else's now";
+  EXPECT_TRUE(User("participant").bRemoved);
+
+  values = Values(admin->Rights(), {{"Uid", US("participant")}, {"Login", US("returned")}});
+  EXPECT_EQ(admin->Rights().CreateRecord(values), &User("participant")) << "revived under a free login";
+  EXPECT_FALSE(User("participant").bRemoved);
+  EXPECT_EQ(Utf8(User("participant").aLogin), "returned");
+}
+
 TEST_F(ResourceRightsTest, AWriteIsJudgedByThePropertyItReaches) {
   // The record takes an entry by its handle: a permitted name must not carry
   // the handle of a forbidden property.

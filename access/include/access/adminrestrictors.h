@@ -18,7 +18,8 @@
 //   Nobody changes a "Uid"; a creation whose "Uid" names a record that is not
 //   removed is refused, and so is one that would revive a removed
 //   super-administrator, unless a super-administrator makes it. A "Login" that another resource (not removed)
-//   already has is dropped from an update and refuses a creation; the empty
+//   already has is dropped from an update and refuses a creation (a revived
+//   record that writes no login keeps its old one, which counts); the empty
 //   login is no login and is not checked.
 //   The checks and the write they judge are one step: two writes at once
 //   cannot give one login, or one new uid, to two records.
