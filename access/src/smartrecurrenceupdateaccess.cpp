@@ -83,11 +83,24 @@ unsigned char CxSmartRecurrenceUpdateAccess::GetUidOfLeadingObject(const CxConta
                                                                    kbu::OUString& uid) {
   const auto* event = dynamic_cast<const CxEvent*>(record);
   DateTime start = event ? event->aStartDate : DateTime();
-  if (event && pTimeZones)
-    if (const auto* zone = dynamic_cast<const CxTimeZone*>(pTimeZones->GetObject(event->aTimeZoneUid)))
-      zone->ConvertToUTC(start);
+  if (const CxTimeZone* zone = event ? EventZone(*event) : nullptr) zone->ConvertToUTC(start);
   uid = CxRecurrentEventsQuery::CreateRecurrenceUid(record->aUid, start);
   return 1;
+}
+
+const CxTimeZone* CxSmartRecurrenceUpdateAccess::EventZone(const CxEvent& event) const {
+  if (!pTimeZones) return nullptr;
+  return dynamic_cast<const CxTimeZone*>(pTimeZones->GetObject(event.aTimeZoneUid));
+}
+
+Date CxSmartRecurrenceUpdateAccess::EventDate(const CxEvent& event, DateTime sessionTime) const {
+  const CxTimeZone* session = pZone.load();
+  const CxTimeZone* zone = EventZone(event);
+  if (session && zone && zone != session) {
+    session->ConvertToUTC(sessionTime);
+    zone->ConvertFromUTC(sessionTime);
+  }
+  return sessionTime.GetDatePart();
 }
 
 bool CxSmartRecurrenceUpdateAccess::ReadSeriesDates(const CxEvent& event, DateTime& start, DateTime& end) const {
@@ -155,17 +168,19 @@ KtErrCode CxSmartRecurrenceUpdateAccess::UpdateProperties(const kbu::OUString& u
 
   const DateTime newStart = sEntry ? s : occurrence;
   if (newStart != occurrence) {
+    // The rules count days in the event's zone.
+    const Date from = EventDate(*event, occurrence), to = EventDate(*event, newStart);
     CxPropertyValue* given = Find(values, Pos().recurrences);
     const CxAny rules = given ? given->aValue.ExtractValue() : CxAny();
     if (given && rules.GetType() == CxRecurrence::StaticGetClass().GetListPropertyType()) {
       CxAny adjusted = rules;
       auto& list = *static_cast<CxList*>(adjusted.Get());
       for (uint16_t i = list.Count(); i-- > 0;)
-        static_cast<CxRecurrence*>(list.GetObject_void(i))->AdjustToMove(occurrence, newStart);
+        static_cast<CxRecurrence*>(list.GetObject_void(i))->AdjustToMove(from, to);
       given->aValue = adjusted;
     } else {
       CxPropertyList<CxRecurrence> copy(event->aRecurrences);
-      for (uint16_t i = copy.Count(); i-- > 0;) copy.GetObject(i)->AdjustToMove(occurrence, newStart);
+      for (uint16_t i = copy.Count(); i-- > 0;) copy.GetObject(i)->AdjustToMove(from, to);
       Put(values, Pos().recurrences, Name(u"Recurrences"), RulesValue(copy));
     }
   }
@@ -200,10 +215,13 @@ KtErrCode CxSmartRecurrenceUpdateAccess::Split(const kbu::OUString& series, CxEv
   CxContainerObject* copy = pInner->CreateRecord(copyValues);
   if (!copy) return ktlb::kErrGeneral;  // not allowed to create: the series stays as it was
 
+  // The copy ends on the day before the occurrence's own date in the
+  // event's zone, which the rules' end date is read in.
+  const Date lastDay = EventDate(event, occurrence) - 1;
   CxPropertyList<CxRecurrence> rules(event.aRecurrences);
   for (uint16_t i = rules.Count(); i-- > 0;) {
     CxRecurrenceRule rule = rules.GetObject(i)->GetRule();
-    rule.aEndDate = occurrence.GetDatePart() - 1;
+    rule.aEndDate = lastDay;
     rules.GetObject(i)->SetRule(rule);
   }
   CxPropertyValueList limit;

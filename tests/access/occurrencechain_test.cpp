@@ -32,6 +32,18 @@ class OccurrenceChainTest : public ChainTest {
   static OUString Occ(const CxEvent* e, uint32_t date, int32_t utcTime) {
     return CxRecurrentEventsQuery::CreateRecurrenceUid(e->aUid, DateTime(Date(date), Time(utcTime)));
   }
+  // The sorted starts of the occurrences a session two hours ahead of UTC
+  // sees through `client` after `from` and before `to`.
+  std::vector<DateTime> SessionStarts(ICxObjectAccess& client, uint32_t from, uint32_t to) {
+    CxRecurrentEventsQuery q(pPlus2, pTimeZones.get(), &client, Names(client, {"StartDate"}),
+                             EvQuery(2, {EvCond("EndDate", kAfter, DT(from)), EvCond("StartDate", kBefore, DT(to))}));
+    CxMappedPropertyList<CxPropertySetUpdate> list;
+    q.StartQuery(list);
+    std::vector<DateTime> starts;
+    for (const auto& [uid, v] : Collect(list)) starts.push_back(As<DateTime>(v.at("StartDate")));
+    std::sort(starts.begin(), starts.end());
+    return starts;
+  }
   // The other records of the container (the split's copy).
   std::vector<CxEvent*> Others(const CxEvent* series) {
     std::vector<CxEvent*> out;
@@ -66,19 +78,61 @@ TEST_F(OccurrenceChainTest, ASplitInAnotherSessionZoneKeepsTheEarlierOccurrences
   EXPECT_EQ(copy->aRecurrences.GetObject(0)->GetRule().aEndDate, std::optional<Date>(Date(20260302)));
   EXPECT_EQ(Utf8(copy->aTitle), "daily");
 
-  // Through the chain, the occurrences show in the session zone.
-  CxRecurrentEventsQuery q(pPlus2, pTimeZones.get(), &chain->Client(), Names(chain->Client(), {"StartDate"}),
-                           EvQuery(2, {EvCond("EndDate", kAfter, DT(20260301)), EvCond("StartDate", kBefore, DT(20260305))}));
-  CxMappedPropertyList<CxPropertySetUpdate> list;
-  q.StartQuery(list);
-  std::vector<DateTime> starts;
-  for (const auto& [uid, v] : Collect(list)) starts.push_back(As<DateTime>(v.at("StartDate")));
-  std::sort(starts.begin(), starts.end());
-  // 1 and 2 March from the copy at 12:00, 3 and 4 March from the series at
-  // 14:00, session time.
-  EXPECT_EQ(starts, (std::vector<DateTime>{DateTime(Date(20260301), Time(12000000)), DateTime(Date(20260302), Time(12000000)),
+  // Through the chain, the occurrences show in the session zone: 1 and
+  // 2 March from the copy at 12:00, 3 and 4 March from the series at 14:00.
+  EXPECT_EQ(SessionStarts(chain->Client(), 20260301, 20260305), (std::vector<DateTime>{DateTime(Date(20260301), Time(12000000)), DateTime(Date(20260302), Time(12000000)),
                                            DateTime(Date(20260303), Time(14000000)),
                                            DateTime(Date(20260304), Time(14000000))}));
+}
+
+TEST_F(OccurrenceChainTest, ASplitAcrossTheSessionsDateLineEndsTheCopyOnTheEventsOwnDay) {
+  auto chain = EventsChain("owner");
+  chain->layer3->GetFilter().SetTimeZone(pPlus2);
+  CxSmartRecurrenceUpdateAccess access(&chain->Client(), pTimeZones.get(), pPlus2);
+  // Daily at 23:00-23:30 UTC, which the session sees at 01:00 the next day.
+  auto* series = static_cast<CxEvent*>(StoreEvent({{"TimeZoneUid", US("UTC")},
+                                                   {"StartDate", DtTm(20260301, 23000000)},
+                                                   {"EndDate", DtTm(20260301, 23300000)},
+                                                   {"Recurrences", Rules({Daily()})},
+                                                   {"Owner", Organizer(LocalURL("owner"))}}));
+  // The occurrence of 3 March (UTC), 4 March 01:00 for the session, moves to
+  // 03:00 there.
+  CxPropertyValueList values =
+      Values(access, {{"StartDate", DtTm(20260304, 3000000)}, {"EndDate", DtTm(20260304, 3300000)}});
+  ASSERT_EQ(access.UpdateProperties(Occ(series, 20260303, 23000000), series, values, 1), ktlb::kOk);
+  EXPECT_EQ(series->aStartDate, DateTime(Date(20260304), Time(1000000)));
+  const auto others = Others(series);
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0]->aRecurrences.GetObject(0)->GetRule().aEndDate, std::optional<Date>(Date(20260302)));
+
+  // Session time: the copy on 2 and 3 March at 01:00, the series from
+  // 4 March at 03:00; the moved occurrence is not kept twice.
+  EXPECT_EQ(SessionStarts(chain->Client(), 20260302, 20260306), (std::vector<DateTime>{DateTime(Date(20260302), Time(1000000)), DateTime(Date(20260303), Time(1000000)),
+                                           DateTime(Date(20260304), Time(3000000)),
+                                           DateTime(Date(20260305), Time(3000000))}));
+}
+
+TEST_F(OccurrenceChainTest, AMoveAdaptsTheRulesToTheEventsOwnWeekday) {
+  auto chain = EventsChain("owner");
+  chain->layer3->GetFilter().SetTimeZone(pPlus2);
+  CxSmartRecurrenceUpdateAccess access(&chain->Client(), pTimeZones.get(), pPlus2);
+  // Tuesdays at 23:00 UTC (Wednesdays 01:00 for the session) from 3 March.
+  auto* series = static_cast<CxEvent*>(StoreEvent({{"TimeZoneUid", US("UTC")},
+                                                   {"StartDate", DtTm(20260303, 23000000)},
+                                                   {"EndDate", DtTm(20260303, 23300000)},
+                                                   {"Recurrences", Rules({Weekly({2})})},
+                                                   {"Owner", Organizer(LocalURL("owner"))}}));
+  // The second one moves from Wednesday 01:00 to 03:00 session time, which
+  // is Wednesday in UTC as well.
+  CxPropertyValueList values =
+      Values(access, {{"StartDate", DtTm(20260311, 3000000)}, {"EndDate", DtTm(20260311, 3300000)}});
+  ASSERT_EQ(access.UpdateProperties(Occ(series, 20260310, 23000000), series, values, 1), ktlb::kOk);
+  EXPECT_EQ(series->aStartDate, DateTime(Date(20260311), Time(1000000)));
+  EXPECT_EQ(series->aRecurrences.GetObject(0)->GetRule().aWeekDays, std::vector<uint16_t>{3});
+  const auto others = Others(series);
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0]->aRecurrences.GetObject(0)->GetRule().aEndDate, std::optional<Date>(Date(20260309)));
+  EXPECT_EQ(others[0]->aRecurrences.GetObject(0)->GetRule().aWeekDays, std::vector<uint16_t>{2});
 }
 
 TEST_F(OccurrenceChainTest, ASessionThatMayNotCreateCannotSplit) {

@@ -40,6 +40,7 @@
 class CxEvent;
 class CxObjectContainer;
 class CxTimeZone;
+class Date;
 class DateTime;
 
 class CxSmartRecurrenceUpdateAccess : public ICxObjectAccess {
@@ -75,6 +76,11 @@ class CxSmartRecurrenceUpdateAccess : public ICxObjectAccess {
   CxTimeZone* GetTimeZone() const { return pZone.load(); }
 
  private:
+  // The record's zone; null when it is unknown.
+  const CxTimeZone* EventZone(const CxEvent& event) const;
+  // The date of `sessionTime` in the record's zone (as it is when either
+  // zone is unknown).
+  Date EventDate(const CxEvent& event, DateTime sessionTime) const;
   // The record's "StartDate" and "EndDate" as the inner access gives them.
   bool ReadSeriesDates(const CxEvent& event, DateTime& start, DateTime& end) const;
   // Whether the inner access gives the session write level 3 on `event` (true
