@@ -119,15 +119,10 @@ CxRecurrentEventsQuery::CxRecurrentEventsQuery(CxTimeZone* zone, CxObjectContain
     if (!hasEnd) pyxThrow(new IllegalArgumentException());
   }
   if (bFilterIsOccurrence) {
-    kbu::OUString series;
-    DateTime start;
-    ParseRecurrenceUid(aFilterUid, series, &start);
-    FromUtc(zone, start);
-    aWindowStart = start;
-    aWindowEnd = start + 1;
     // At or after: an occurrence of no length that starts at the window
     // start is the one the uid names.
     nStartOperator = kAtOrAfter;
+    OccurrenceWindow(zone);
   }
   if (!aQuery.aQueryTerm.aFunction.isEmpty()) {
     pCompiledTerm = std::make_unique<CxCompiledTerm>();
@@ -195,6 +190,15 @@ void CxRecurrentEventsQuery::ShapeWindow(const CxPropertySetQuery& query) {
   }
 }
 
+void CxRecurrentEventsQuery::OccurrenceWindow(const CxTimeZone* zone) {
+  kbu::OUString series;
+  DateTime start;
+  ParseRecurrenceUid(aFilterUid, series, &start);
+  FromUtc(zone, start);
+  aWindowStart = start;
+  aWindowEnd = start + 1;
+}
+
 CxRecurrentEventsQuery::~CxRecurrentEventsQuery() { pAccess->RemoveModifiedListener(this); }
 
 void CxRecurrentEventsQuery::SetTimeZone(CxTimeZone* zone) {
@@ -204,6 +208,8 @@ void CxRecurrentEventsQuery::SetTimeZone(CxTimeZone* zone) {
   if (zone == pZone) return;
   const bool hadZone = pZone != nullptr;
   pZone = zone;
+  // The day of the occurrence a uid names is that of its start in the zone.
+  if (bFilterIsOccurrence) OccurrenceWindow(zone);
   aUtcWindowStart = aWindowStart;
   aUtcWindowEnd = aWindowEnd;
   ToUtc(pZone, aUtcWindowStart);

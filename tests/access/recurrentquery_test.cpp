@@ -175,6 +175,17 @@ TEST_F(RecurrentQueryTest, AUidConditionNamesOneRow) {
   EXPECT_EQ(byUid(zero), std::vector<std::string>{zero});
 }
 
+TEST_F(RecurrentQueryTest, AUidConditionStillNamesItsRowAfterASessionZoneChange) {
+  CxEvent* instant = aCal.Add("i", At(20000501, 7000000), At(20000501, 7000000), {{"Recurrences", Rules({Daily()})}});
+  const std::string zero = Occ(instant, 20000510, 7000000);
+  const CxPropertySetQuery byUid = EvQuery(2, {EvCond("Uid", CxOpEqual, US(zero.c_str()))});
+  auto live = Start(byUid, {"Title", "StartDate", "EndDate"}, aCal.East());
+  EXPECT_EQ(Uids(live.listener->Model()), std::vector<std::string>{zero});
+  live.query->SetTimeZone(aCal.Utc());
+  EXPECT_EQ(Diff(OneShot(byUid), live.listener->Model()), "");
+  EXPECT_EQ(Uids(live.listener->Model()), std::vector<std::string>{zero});
+}
+
 TEST_F(RecurrentQueryTest, OnlyTheFirstRuleExpands) {
   CxEvent* e = aCal.Add("two", At(20000501, 10000000), At(20000501, 11000000),
                         {{"Recurrences", Rules({Weekly({1}), Daily()})}});  // Mondays; then daily

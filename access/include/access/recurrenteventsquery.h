@@ -118,6 +118,9 @@ class CxRecurrentEventsQuery : public CxQuery, public ICxModifiedListener {
   };
 
   void ShapeWindow(const CxPropertySetQuery& query);
+  // The window of an occurrence-uid query: the occurrence's day from its
+  // start in `zone`.
+  void OccurrenceWindow(const CxTimeZone* zone);
   void Scan(CxMappedPropertyList<CxPropertySetUpdate>& list, bool voidFirst);
   // The rows `event` gives now. In the first-only and last-only modes also
   // narrows the window to the best occurrence and keeps the best rows in
