@@ -142,6 +142,10 @@ void CxEvaluator_Impl::AppendNames(const CxCompiledTerm& term, CxPropertyNameLis
   for (uint16_t i = term.aArguments.Count(); i-- > 0;) AppendNames(*term.aArguments.GetObject(i), names);
 }
 
+void CxEvaluator_Impl::CountCall() {
+  if (++nCalls > kMaxCalls) Fail();
+}
+
 CxAny CxEvaluator_Impl::Count(const CxCompiledTermList& args) {
   if (args.Count() != 1) Fail();
   const CxAny list = Evaluate(args, 0);

@@ -2,6 +2,7 @@
 // the current record values behind CxEvaluator.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -21,7 +22,13 @@ class CxEvaluator_Impl {
 
   void SetPropertyValueList(const CxPropertyValueList* values) { pValues = values; }
   void CompileTerm(const CxQueryTerm& term, CxCompiledTerm& compiled);
-  CxAny EvaluateTerm(const CxCompiledTerm& term) { return term.Evaluate(); }
+  CxAny EvaluateTerm(const CxCompiledTerm& term) {
+    nCalls = 0;
+    return term.Evaluate();
+  }
+  // Counts one function call of the evaluation under way; throws
+  // CxRuntimeException past kMaxCalls.
+  void CountCall();
   void AppendNames(const CxCompiledTerm& term, CxPropertyNameList& names);
 
   // The function of that name, null when none.
@@ -44,6 +51,11 @@ class CxEvaluator_Impl {
 
   std::unordered_map<kbu::OUString, std::unique_ptr<CxTermEvaluator>> aFunctions;
   std::unordered_map<kbu::OUString, CxAny> aVariables;
+  // Function calls one evaluation may make: nested "select"s multiply their
+  // lists' lengths, and a client's term must not hold a writer's job for
+  // long. Enough for a few calls per element of the longest list.
+  static constexpr uint32_t kMaxCalls = 1000000;
+  uint32_t nCalls = 0;
   const CxPropertyValueList* pValues = nullptr;  // not owned
   CxTermEvaluator* pField = nullptr;             // the "field" entry of the table
 };
@@ -53,7 +65,10 @@ class CxFunctionTermEvaluator : public CxTermEvaluator {
  public:
   CxFunctionTermEvaluator(CxEvaluator_Impl::Function function, CxEvaluator_Impl& impl)
       : pFunction(function), rImpl(impl) {}
-  CxAny Evaluate(const CxCompiledTermList& arguments) override { return (rImpl.*pFunction)(arguments); }
+  CxAny Evaluate(const CxCompiledTermList& arguments) override {
+    rImpl.CountCall();
+    return (rImpl.*pFunction)(arguments);
+  }
 
  private:
   CxEvaluator_Impl::Function pFunction;

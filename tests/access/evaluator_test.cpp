@@ -226,6 +226,26 @@ TEST(Evaluator, SelectBindingsEndWithTheCondition) {
   EXPECT_TRUE(result == UStrings({"b", "c"}));
 }
 
+// Each level of nested "select"s over the three keys triples the work: a
+// deep nest is refused after a bounded number of calls instead of running
+// for as long as its lists' lengths multiplied.
+TEST(Evaluator, NestedSelectsStopAtTheCallBound) {
+  const CxPropertyValueList values = Record();
+  const auto nest = [](int depth) {
+    CxQueryTerm term = SelectNames(True());
+    for (int i = 0; i < depth; ++i)
+      term = SelectNames(Cond(Call("count", {term}), I32(CxOpGreaterEqual), Const(I16(0))));
+    return term;
+  };
+  CxEvaluator evaluator;
+  CxAny result;
+  ASSERT_EQ(CompileAndRun(evaluator, nest(6), &result, &values), Outcome::Value);  // 3^7 selections
+  EXPECT_TRUE(result == UStrings({"a", "b", "c"}));
+  EXPECT_EQ(CompileAndRun(evaluator, nest(40), &result, &values), Outcome::RuntimeError);
+  // The bound is per evaluation: the next one starts afresh.
+  EXPECT_EQ(CompileAndRun(evaluator, nest(6), &result, &values), Outcome::Value);
+}
+
 TEST(Evaluator, AppendNamesCollectsConstantFieldNamesOnce) {
   CxEvaluator evaluator;
   CxCompiledTerm compiled;

@@ -18,7 +18,9 @@
 // Failure: compiling throws CxCompileException for a function name that is
 // not in the table, anywhere in the tree; evaluating throws
 // CxRuntimeException for a wrong number or type of arguments and for a
-// missing field or variable. Both are platform exceptions without text,
+// missing field or variable, and for an evaluation that would make more than
+// a million function calls (nested "select"s multiply the lengths of their
+// lists). Both are platform exceptions without text,
 // thrown by pointer (pyxThrow). After a failed evaluation the evaluator is as
 // it was before it: every variable bound during the evaluation is unbound
 // again.
