@@ -34,7 +34,11 @@ CxBusyDaysQuery::CxBusyDaysQuery(CxTimeZone* zone, CxObjectContainer* timeZones,
   nDayCount = static_cast<unsigned short>(std::clamp<int64_t>(days, 0, 65535));
 }
 
-CxBusyDaysQuery::~CxBusyDaysQuery() = default;
+CxBusyDaysQuery::~CxBusyDaysQuery() {
+  // The inner query stops listening first (waiting for a change on its way),
+  // so that no change reaches the tables below once they start to go.
+  pInner.reset();
+}
 
 void CxBusyDaysQuery::AppendDayRow(CxMappedPropertyList<CxPropertySetUpdate>& list, const CxBusyDayInfo& day,
                                    unsigned short type) const {

@@ -46,7 +46,11 @@ CxBusyRangeQuery::CxBusyRangeQuery(CxTimeZone* zone, CxObjectContainer* timeZone
   pInner->SetEventListener(this);
 }
 
-CxBusyRangeQuery::~CxBusyRangeQuery() = default;
+CxBusyRangeQuery::~CxBusyRangeQuery() {
+  // The inner query stops listening first (waiting for a change on its way),
+  // so that no change reaches the tables below once they start to go.
+  pInner.reset();
+}
 
 CxBusyRangeQuery::Groups::iterator CxBusyRangeQuery::GroupOf(Groups& groups, const Key& key) {
   // The group holding a range is the last one starting at or before it.

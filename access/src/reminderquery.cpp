@@ -57,7 +57,11 @@ CxReminderQuery::CxReminderQuery(CxTimeZone* zone, CxObjectContainer* timeZones,
   pInner->SetEventListener(this);
 }
 
-CxReminderQuery::~CxReminderQuery() = default;
+CxReminderQuery::~CxReminderQuery() {
+  // The inner query stops listening first (waiting for a change on its way),
+  // so that no change reaches the tables below once they start to go.
+  pInner.reset();
+}
 
 void CxReminderQuery::EventInserted(CxEvent* event, const kbu::OUString& uid, const CxPropertyValueList& values) {
   const CxPropertyValue* s = Find(values, hStart);

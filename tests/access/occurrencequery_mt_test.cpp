@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -105,6 +106,46 @@ TEST_F(OccurrenceQueryOracle, LiveResultsEqualFreshQueriesAfterConcurrentWrites)
     for (const auto& [uid, v] : listener->Model()) b.push_back(uid);
     EXPECT_EQ(a, b);  // the same busy days (titles may come in another order)
   }
+}
+
+// Holds the first read after Arm() for a while, and tells that it began.
+class HoldingAccess : public ForwardingAccess {
+ public:
+  using ForwardingAccess::ForwardingAccess;
+  void Arm() { bArmed = true; }
+  bool Held() const { return bHeld; }
+  void GetProperties(const CxContainerObject* r, CxPropertyNameList& n, CxPropertyValueList& v) const override {
+    if (bArmed.exchange(false)) {
+      bHeld = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    rInner.GetProperties(r, n, v);
+  }
+
+ private:
+  mutable std::atomic<bool> bArmed{false}, bHeld{false};
+};
+
+// A folding query destroyed while a change is on its way through its
+// recurring-events query waits for that change: its own tables are gone only
+// once no change can reach them.
+TEST_F(OccurrenceQueryOracle, AFoldingQueryDestroyedWhileAChangeReachesIt) {
+  CxEvent* event = aCal.Add("e", At(20000510, 10000000), At(20000510, 11000000));
+  auto destroyDuringChange = [&](auto live, HoldingAccess& access, int hour) {
+    access.Arm();
+    const DateTime s = At(20000510, hour * 1000000);
+    std::thread writer([&] {
+      aCal.Update(event, {{"StartDate", CxAny(&s, DateTime_GetPropertyType())}, {"EndDate", DT(20000510, 20000000)}});
+    });
+    for (int i = 0; i < 5000 && !access.Held(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(access.Held());
+    live.query.reset();
+    writer.join();
+  };
+  HoldingAccess forDays(aCal.Events()), forRanges(aCal.Events());
+  destroyDuringChange(StartLive<CxBusyDaysQuery>(aCal.Utc(), &aCal.Zones(), &forDays, EvNames({}), aWindow), forDays, 9);
+  destroyDuringChange(StartLive<CxBusyRangeQuery>(aCal.Utc(), &aCal.Zones(), &forRanges, EvNames({}), aWindow),
+                      forRanges, 8);
 }
 
 TEST_F(OccurrenceQueryOracle, ZoneChangesBesideWritersLeaveTheResultOfAFreshQuery) {
