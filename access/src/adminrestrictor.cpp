@@ -178,10 +178,10 @@ void CxTZRestrictor::RemoveForbiddenWriteProperties(const CxContainerObject*, Cx
   if (!IsAdministrator()) values.Clear();
 }
 
-unsigned short CxBusyRangeRestrictor::GetAccessMode(const CxContainerObject*) { return CxAccessModeReadOnly; }
+unsigned short CxReadOnlyRestrictor::GetAccessMode(const CxContainerObject*) { return CxAccessModeReadOnly; }
 
-void CxBusyRangeRestrictor::RemoveForbiddenWriteProperties(const CxContainerObject*, CxPropertyValueList& values,
-                                                           short) {
+void CxReadOnlyRestrictor::RemoveForbiddenWriteProperties(const CxContainerObject*, CxPropertyValueList& values,
+                                                          short) {
   values.Clear();
 }
 

@@ -9,13 +9,6 @@
 
 using namespace cxchain;
 
-unsigned short CxReadOnlyRestrictor::GetAccessMode(const CxContainerObject*) { return CxAccessModeReadOnly; }
-
-void CxReadOnlyRestrictor::RemoveForbiddenWriteProperties(const CxContainerObject*, CxPropertyValueList& values,
-                                                          short) {
-  values.Clear();
-}
-
 void CxInteropResourceRestrictor::RemoveForbiddenReadProperties(const CxContainerObject*,
                                                                 CxPropertyValueList& values) {
   for (unsigned short i = values.Count(); i-- > 0;) {

@@ -2,9 +2,9 @@
 // access provider). The account delivers participant updates between servers
 // and nothing more, whatever flags its resource record carries:
 //
-// CxReadOnlyRestrictor ("TimeZones"): access mode 48; writes nothing,
+// CxReadOnlyRestrictor (adminrestrictors.h) for "TimeZones": writes nothing,
 // creates and removes nothing; reads are not reduced.
-// CxInteropResourceRestrictor ("Resources"): the same, and reads keep only
+// CxInteropResourceRestrictor ("Resources"): read-only as that, and reads keep only
 // what every user reads of another user's record ("Login",
 // "IsScheduleableResource", "Name", "Uid", "ReadAccess", "AccessMode",
 // "CalendarURL", "EMail"); every other value, "Password" included, is
@@ -28,6 +28,7 @@
 
 #include <memory>
 
+#include "access/adminrestrictors.h"
 #include "access/restrictor.h"
 #include "access/scheduleitemrestrictor.h"
 #include "kbu/oustring.h"
@@ -35,21 +36,6 @@
 class CxObjectContainer;
 class CxScheduleItem;
 class ICxCalendarService;
-
-class CxReadOnlyRestrictor : public CxRestrictor {
- public:
-  void ObjectModified(CxContainerObject*, CxContainerObject*, const CxPropertyValueList&,
-                      const CxPropertyValueList&) override {}
-  void ObjectCreated(CxContainerObject*) override {}
-  void ObjectRemoved(CxContainerObject*) override {}
-
-  unsigned short GetAccessMode(const CxContainerObject* record) override;
-  void RemoveForbiddenWriteProperties(const CxContainerObject* record, CxPropertyValueList& values,
-                                      short mode) override;
-  void RemoveForbiddenReadProperties(const CxContainerObject*, CxPropertyValueList&) override {}
-  bool MayCreateRecord() override { return false; }
-  bool MayRemoveRecord(const CxContainerObject*) override { return false; }
-};
 
 class CxInteropResourceRestrictor : public CxReadOnlyRestrictor {
  public:

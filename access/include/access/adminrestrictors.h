@@ -1,7 +1,7 @@
 // The restrictors of the shared containers: CxResourceRestrictor
-// ("Resources"), CxTZRestrictor ("TimeZones"), both on CxAdminRestrictor, and
-// CxBusyRangeRestrictor (the read-only "BusyRanges" view of an owner's
-// events).
+// ("Resources"), CxTZRestrictor ("TimeZones"), both on CxAdminRestrictor,
+// CxReadOnlyRestrictor, and on it CxBusyRangeRestrictor (the read-only
+// "BusyRanges" view of an owner's events).
 //
 // CxAdminRestrictor listens to the "Resources" container and keeps the
 // session user's flags current: administrator ("IsAdministrator" or
@@ -30,8 +30,9 @@
 //   value is blanked. Every reader gets the fixed password mask.
 // CxTZRestrictor: 307 for administrators, else 48; non-administrators write
 // nothing; reads are not reduced; administrators create and remove.
-// CxBusyRangeRestrictor: 48; writes nothing, creates and removes nothing;
-// reads show only the busy time of an event ("Uid", "BusyType",
+// CxReadOnlyRestrictor: 48; writes nothing, creates and removes nothing;
+// reads are not reduced.
+// CxBusyRangeRestrictor: read-only as that, and reads show only the busy time of an event ("Uid", "BusyType",
 // "Recurrences", "StartDate", "EndDate", "DayEvent"), so that neither rows
 // nor query conditions reach any other property.
 //
@@ -115,7 +116,7 @@ class CxTZRestrictor : public CxAdminRestrictor {
   bool MayRemoveRecord(const CxContainerObject*) override { return IsAdministrator(); }
 };
 
-class CxBusyRangeRestrictor : public CxRestrictor {
+class CxReadOnlyRestrictor : public CxRestrictor {
  public:
   void ObjectModified(CxContainerObject*, CxContainerObject*, const CxPropertyValueList&,
                       const CxPropertyValueList&) override {}
@@ -125,7 +126,12 @@ class CxBusyRangeRestrictor : public CxRestrictor {
   unsigned short GetAccessMode(const CxContainerObject* record) override;
   void RemoveForbiddenWriteProperties(const CxContainerObject* record, CxPropertyValueList& values,
                                       short mode) override;
-  void RemoveForbiddenReadProperties(const CxContainerObject* record, CxPropertyValueList& values) override;
+  void RemoveForbiddenReadProperties(const CxContainerObject*, CxPropertyValueList&) override {}
   bool MayCreateRecord() override { return false; }
   bool MayRemoveRecord(const CxContainerObject*) override { return false; }
+};
+
+class CxBusyRangeRestrictor : public CxReadOnlyRestrictor {
+ public:
+  void RemoveForbiddenReadProperties(const CxContainerObject* record, CxPropertyValueList& values) override;
 };
